@@ -1,0 +1,12 @@
+#pragma once
+
+#include <span>
+
+namespace nelmo::app {
+
+// `nelmo --replay FILE [--attributes] [--sent OUT]`.
+int replay_main(std::span<char*> args);
+// The terminal on the user's own terminal.
+int terminal_main(std::span<char*> args);
+
+} // namespace nelmo::app

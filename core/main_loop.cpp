@@ -1,0 +1,138 @@
+#include "core/main_loop.hpp"
+
+#include "core/terminal.hpp"
+#include "emulation/dispatch.hpp"
+#include "emulation/display.hpp"
+#include "keyboard/key_tables.hpp"
+#include "keyboard/local_commands.hpp"
+#include "screen/status_line.hpp"
+#include "serial/serial_port.hpp"
+#include "transfer/transfer_commands.hpp"
+
+namespace nelmo::core {
+
+namespace {
+
+constexpr std::uint8_t carriage_return = 0x0D;
+constexpr std::uint8_t line_feed = 0x0A;
+constexpr std::uint8_t backspace = 0x08;
+constexpr std::uint8_t del = 0x7F;
+
+emulation::Resume dispatch(Terminal& t, std::uint8_t byte) {
+    if (byte >= 0x80) {
+        if (t.settings.eight_bit_display == 1) {
+            emulation::display_char(t, byte);
+            return emulation::Resume::keyboard_step;
+        }
+        byte &= 0x7F;
+    }
+    const auto& entry = emulation::ground_table[byte];
+    entry.handler(t, byte);
+    return entry.resume;
+}
+
+void extended_key(Terminal& t, std::uint8_t scan) {
+    const auto entry = keyboard::look_up_key(*t.emulator.key_table, scan);
+    switch (entry.action) {
+    case keyboard::KeyAction::local_command: keyboard::run_local_command(t, scan); return;
+    case keyboard::KeyAction::beep: beep(t); return;
+    case keyboard::KeyAction::send_string:
+        if (t.emulator.kbd_locked == 1) {
+            beep(t);
+            return;
+        }
+        for (const char* p = entry.string; *p != '\0'; ++p) {
+            serial::send_to_host(t, static_cast<std::uint8_t>(*p));
+        }
+        return;
+    }
+}
+
+void ordinary_key(Terminal& t, std::uint8_t byte) {
+    if (t.emulator.kbd_locked == 1) {
+        beep(t);
+        return;
+    }
+    if (byte == backspace && t.settings.backspace_sends_bs != 1) byte = del;
+    send_key_byte(t, byte);
+}
+
+// Returns whether a key was there.
+bool keyboard_step(Terminal& t) {
+    screen::refresh_lock_indicators(t);
+    const auto key = poll_keyboard(t);
+    if (!key) {
+        screen::refresh_status(t);
+        return false;
+    }
+    if (key->extended()) {
+        extended_key(t, key->scan);
+    } else {
+        ordinary_key(t, key->code);
+    }
+    return true;
+}
+
+} // namespace
+
+void dispatch_received(Terminal& t, std::uint8_t byte) { dispatch(t, byte); }
+
+Pass main_loop_step(Terminal& t) {
+    if (const auto byte = serial::ring_take(t)) {
+        if (t.transfer.capture_active == 1) transfer::capture_byte(t, *byte);
+        if (dispatch(t, *byte) == emulation::Resume::keyboard_step) keyboard_step(t);
+        return Pass::worked;
+    }
+    return keyboard_step(t) ? Pass::worked : Pass::idle;
+}
+
+void main_loop(Terminal& t) {
+    for (;;) {
+        if (main_loop_step(t) == Pass::idle) {
+            t.platform.wait_until(t.platform.clock().now() + idle_sleep);
+        }
+    }
+}
+
+void run_until_idle(Terminal& t) {
+    while (main_loop_step(t) == Pass::worked) {
+    }
+}
+
+void send_key_byte(Terminal& t, std::uint8_t byte) {
+    serial::send_to_host(t, byte);
+    if (t.settings.new_line != 0 && byte == carriage_return) serial::send_to_host(t, line_feed);
+    if (t.settings.local_echo != 0) {
+        emulation::display_char(t, byte);
+        if (byte == carriage_return) emulation::display_char(t, line_feed);
+    }
+}
+
+void beep(Terminal& t) {
+    t.platform.beep();
+    pause(t, beep_length);
+}
+
+void pause(Terminal& t, platform::Duration length) {
+    auto& clock = t.platform.clock();
+    const auto deadline = clock.now() + length;
+    for (;;) {
+        serial::deliver_serial_interrupts(t);
+        if (clock.now() >= deadline) return;
+        t.platform.wait_until(deadline);
+    }
+}
+
+std::optional<platform::Key> poll_keyboard(Terminal& t) {
+    serial::deliver_serial_interrupts(t);
+    return t.platform.keyboard().poll_key();
+}
+
+platform::Key wait_key(Terminal& t) {
+    for (;;) {
+        if (const auto key = poll_keyboard(t)) return *key;
+        t.platform.wait_until(t.platform.clock().now() + idle_sleep);
+    }
+}
+
+} // namespace nelmo::core

@@ -1,0 +1,45 @@
+// The whole state of one terminal, owned together so that a test can build a fresh one: the
+// settings record, the emulator state, the serial port and ring, the status line caches, the
+// SET UP and dialing state, and the platform it runs on.
+#pragma once
+
+#include "core/settings_record.hpp"
+#include "core/startup.hpp"
+#include "dialer/dialing_directory.hpp"
+#include "emulation/emulator_state.hpp"
+#include "platform/platform.hpp"
+#include "screen/status_line.hpp"
+#include "screen/text_screen.hpp"
+#include "serial/serial_port.hpp"
+#include "setup/setup_screen.hpp"
+#include "transfer/transfer_commands.hpp"
+
+namespace nelmo::core {
+
+struct Terminal {
+    explicit Terminal(platform::Platform& p) : platform(p), video(p.video()) {}
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    platform::Platform& platform;
+    platform::VideoMemory& video;
+
+    SettingsRecord settings = built_in_settings();
+    emulation::EmulatorState emulator;
+    serial::SerialPort port;
+    serial::ReceiveRing ring;
+    serial::FlowControl flow;
+    screen::StatusLine status;
+    screen::CursorShapes cursor_shapes = screen::colour_cursor_shapes;
+    StartupState startup;
+    setup::SetupState setup;
+    dialer::DialerState dialer;
+    transfer::TransferState transfer;
+
+    platform::SerialLine& line() { return platform.serial_line(port.port_index); }
+};
+
+// General Default (SET UP A, Shift D).
+void select_general_default(Terminal& t);
+
+} // namespace nelmo::core

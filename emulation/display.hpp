@@ -1,0 +1,36 @@
+// Character output: every character reaches the terminal screen through `display_char`, with
+// printer controller mode, the Scroll Lock hold, auto print, the format effectors, the
+// character sets, insert mode, the attribute in force and the right-margin rule.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace nelmo::core {
+struct Terminal;
+}
+
+namespace nelmo::emulation {
+
+void display_char(core::Terminal& t, std::uint8_t code);
+// Shows a text up to its '$' terminator (or its end) through `display_char`.
+void display_message(core::Terminal& t, std::string_view text);
+
+// The code a character shows as in the set `set_code` (ascii, special graphics, UK).
+std::uint8_t translate_char(std::uint8_t set_code, std::uint8_t code);
+
+// GroundTable handlers.
+void display_received(core::Terminal& t, std::uint8_t code);      // BEL BS LF CR printable DEL
+void display_as_line_feed(core::Terminal& t, std::uint8_t code);  // VT FF
+void invoke_g1(core::Terminal& t, std::uint8_t code);             // SO
+void invoke_g0(core::Terminal& t, std::uint8_t code);             // SI
+
+// ANSI EscFinalTable: designation after ESC ( or ESC ).
+void designate_special_graphics(core::Terminal& t, std::uint8_t code); // final 0
+void designate_uk(core::Terminal& t, std::uint8_t code);               // final A
+void designate_ascii(core::Terminal& t, std::uint8_t code);            // final B
+
+// Scrolls the region up one line, as LF at the bottom margin does.
+void scroll_region_up(core::Terminal& t);
+
+} // namespace nelmo::emulation

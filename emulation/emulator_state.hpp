@@ -1,0 +1,66 @@
+// The terminal's run-time state beside the settings record: character sets, attributes,
+// scrolling region and cursor limits, modes, the save area of ESC 7, the key tables in force
+// and the fields of the escape-sequence reader.
+#pragma once
+
+#include "keyboard/key_tables.hpp"
+#include "platform/video_memory.hpp"
+
+#include <array>
+#include <cstdint>
+
+namespace nelmo::emulation {
+
+using Byte = std::uint8_t;
+
+// Codes of the designated sets.
+inline constexpr Byte ascii_set = 1;
+inline constexpr Byte special_graphics_set = 2;
+inline constexpr Byte uk_set = 3;
+
+enum class CharsetSlot : std::uint8_t { g0, g1 };
+
+inline constexpr Byte nothing_saved = 0xFF;
+inline constexpr int parameter_capacity = 14;
+inline constexpr int intermediate_capacity = 14;
+
+struct EmulatorState {
+    Byte g0_set = ascii_set;
+    Byte g1_set = ascii_set;
+    CharsetSlot active_set = CharsetSlot::g0;
+
+    Byte base_attribute = 0x07;
+    Byte reverse_attribute = 0x70;
+    Byte current_attribute = 0x07;
+
+    const keyboard::KeyStringTable* key_table = &keyboard::ansi_numeric_keys;
+    const keyboard::KeyStringTable* mode_key_table = &keyboard::ansi_numeric_keys;
+
+    Byte top_margin = 0;
+    Byte bottom_margin = 23;
+    Byte top_limit = 0;
+    Byte bottom_limit = 23;
+
+    Byte kbd_locked = 0;
+    Byte auto_print = 0;
+    Byte printer_controller = 0;
+    Byte cursor_key_mode = 0;
+    Byte insert_mode = 0;
+
+    platform::CursorPosition saved_cursor{};
+    Byte saved_attribute = nothing_saved;
+    CharsetSlot saved_active_set = CharsetSlot::g0;
+    Byte saved_top_limit = 0;
+    Byte saved_bottom_limit = 23;
+
+    std::array<Byte, parameter_capacity> params{};
+    std::uint16_t param_count = 0;
+    std::array<Byte, intermediate_capacity> intermediates{};
+    Byte show_esc_mode = 0;
+    Byte saved_wraparound = 0;
+
+    Byte printer_count = 0;
+    Byte display_adapter = 0; // 3 = monochrome
+};
+
+} // namespace nelmo::emulation

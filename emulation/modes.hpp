@@ -1,0 +1,25 @@
+// Set and reset mode, SGR, light and dark screen, keypad modes, the LEDs and RIS.
+#pragma once
+
+#include <cstdint>
+
+namespace nelmo::core {
+struct Terminal;
+}
+
+namespace nelmo::emulation {
+
+void set_mode(core::Terminal& t, std::uint8_t code);                 // SM
+void reset_mode(core::Terminal& t, std::uint8_t code);               // RM
+void select_graphic_rendition(core::Terminal& t, std::uint8_t code); // SGR
+void load_leds(core::Terminal& t, std::uint8_t code);                // DECLL
+void keypad_application_mode(core::Terminal& t, std::uint8_t code);  // DECKPAM
+void keypad_numeric_mode(core::Terminal& t, std::uint8_t code);      // DECKPNM
+void reset_to_initial_state(core::Terminal& t, std::uint8_t code);   // RIS
+
+// Every cell of rows 0-23 keeps its bold and blink bits and takes the screen's colours.
+void repaint_attributes(core::Terminal& t);
+// The keypad mark at row 24, column 40: 0xE0 in application mode, else a blank.
+void write_keypad_mark(core::Terminal& t, bool application);
+
+} // namespace nelmo::emulation

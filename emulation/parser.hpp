@@ -1,0 +1,24 @@
+// The escape-sequence reader: after ESC it reads the rest of the sequence from the ring itself
+// and runs the handler of its final byte.
+#pragma once
+
+#include <cstdint>
+
+namespace nelmo::core {
+struct Terminal;
+}
+
+namespace nelmo::emulation {
+
+struct ParameterRead {
+    std::uint8_t value = 0;
+    std::uint8_t terminator = 0;
+};
+
+void parse_escape(core::Terminal& t, std::uint8_t code);
+std::uint8_t read_sequence_byte(core::Terminal& t);
+ParameterRead read_parameter(core::Terminal& t);
+// Alt-N: the "<ESC>" display mode on or off.
+void toggle_show_esc_mode(core::Terminal& t);
+
+} // namespace nelmo::emulation

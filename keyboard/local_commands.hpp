@@ -1,0 +1,21 @@
+// The LocalCommandTable: what an extended key does when its KeyStringTable entry is 0.
+#pragma once
+
+#include "keyboard/key_tables.hpp"
+
+#include <array>
+#include <cstdint>
+
+namespace nelmo::core {
+struct Terminal;
+}
+
+namespace nelmo::keyboard {
+
+using LocalCommand = void (*)(core::Terminal& t, std::uint8_t scan);
+
+extern const std::array<LocalCommand, key_table_size> local_command_table;
+
+void run_local_command(core::Terminal& t, std::uint8_t scan);
+
+} // namespace nelmo::keyboard

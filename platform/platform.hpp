@@ -1,0 +1,180 @@
+// What the subsystems reach of the machine: the serial line, keyboard, clock, speaker, printer,
+// equipment list and DOS, the files, and the video memory. Two implementations: virtual
+// (headless and deterministic, for tests and replay) and POSIX (the real machine).
+#pragma once
+
+#include "platform/video_memory.hpp"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace nelmo::platform {
+
+using Duration = std::chrono::nanoseconds;
+using TimePoint = std::chrono::time_point<std::chrono::steady_clock, Duration>;
+
+// One interrupt of the serial line, as the 8250's identification register names its cause.
+struct SerialEvent {
+    enum class Cause : std::uint8_t {
+        transmitter_empty = 0x02,
+        received_data = 0x04,
+        line_status = 0x06,
+    };
+    Cause cause = Cause::received_data;
+    std::uint8_t data = 0;
+    std::uint8_t line_status = 0; // with Cause::line_status: overrun 0x02, parity 0x04,
+                                  // framing 0x08, break 0x10
+};
+
+class SerialLine {
+  public:
+    virtual ~SerialLine() = default;
+    // Programs the line from the BIOS serial initialisation byte; DTR and RTS on.
+    virtual void initialise(std::uint8_t line_parameters) = 0;
+    // The next pending interrupt. Received bytes are offered only when `may_receive`, so that
+    // bytes the ring has no room for stay in the line (the OS buffer extends the ring).
+    virtual std::optional<SerialEvent> next_event(bool may_receive) = 0;
+    // Line status bit 0x20: the transmitter holding register may be written.
+    virtual bool transmitter_empty() = 0;
+    virtual void transmit(std::uint8_t byte) = 0;
+    // Modem status register in the 8250 layout: CD 0x80, RI 0x40, DSR 0x20, CTS 0x10 and the
+    // change bits 0x01-0x08.
+    virtual std::uint8_t modem_status() = 0;
+    virtual void set_break(bool on) = 0;
+    // Receive and transmit interrupts off; DTR and RTS stay on so a modem stays connected.
+    virtual void shut_down() = 0;
+    // A line that holds its sender back by itself (a program on a pseudo-terminal) gets no
+    // flow-control XOFF: the terminal takes bytes from it only below the XOFF threshold.
+    virtual bool holds_back_itself() const = 0;
+};
+
+// A PC key: `code` is the character, or 0 for an extended key named by `scan`.
+struct Key {
+    std::uint8_t code = 0;
+    std::uint8_t scan = 0;
+    bool extended() const { return code == 0; }
+    friend bool operator==(const Key&, const Key&) = default;
+};
+
+// BIOS keyboard shift state bits.
+inline constexpr std::uint8_t scroll_lock_bit = 0x10;
+inline constexpr std::uint8_t num_lock_bit = 0x20;
+inline constexpr std::uint8_t caps_lock_bit = 0x40;
+
+class Keyboard {
+  public:
+    virtual ~Keyboard() = default;
+    virtual std::optional<Key> poll_key() = 0;
+    // Drops every key typed and not yet read.
+    virtual void flush() = 0;
+    virtual std::uint8_t shift_state() = 0;
+};
+
+struct TimeOfDay {
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+};
+
+class Clock {
+  public:
+    virtual ~Clock() = default;
+    virtual TimePoint now() = 0;
+    virtual TimeOfDay time_of_day() = 0;
+    // The BIOS timer tick count: 18.2 ticks a second since midnight.
+    virtual std::uint32_t timer_ticks() = 0;
+};
+
+class Printer {
+  public:
+    virtual ~Printer() = default;
+    virtual void print(std::uint8_t byte) = 0;
+    // BIOS printer status: time-out 0x01, I/O error 0x08, out of paper 0x20.
+    virtual std::uint8_t status() = 0;
+};
+
+class Machine {
+  public:
+    virtual ~Machine() = default;
+    // BIOS equipment list: printers in bits 14-15, serial ports 9-11, video mode 4-5.
+    virtual std::uint16_t equipment_word() = 0;
+    // BIOS COM port table: the UART address of COM1 (index 0) or COM2 (index 1), 0 if absent.
+    virtual std::uint16_t com_port_address(int index) = 0;
+    // The option that sets the line of a port, for the message when a port is absent.
+    virtual const char* com_port_option(int index) = 0;
+    // 0 for DOS 1.x.
+    virtual std::uint8_t dos_major_version() = 0;
+    virtual bool break_checking() = 0;
+    virtual void set_break_checking(bool on) = 0;
+    virtual bool write_verify() = 0;
+    virtual void set_write_verify(bool on) = 0;
+};
+
+// A DOS file control block: the fields the program sets and what the platform keeps open.
+struct FileControlBlock {
+    std::uint8_t drive = 0; // 0 = current drive, 1 = A:
+    std::array<char, 8> name{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    std::array<char, 3> extension{' ', ' ', ' '};
+    std::uint16_t record_size = 128;
+    std::uint16_t current_record = 0;
+    int handle = -1; // the platform's open file, -1 when closed
+};
+
+// Results of sequential FCB reads and writes, as DOS codes them.
+inline constexpr std::uint8_t record_read = 0;
+inline constexpr std::uint8_t record_end_of_file = 1;
+inline constexpr std::uint8_t record_partial = 3;
+inline constexpr std::uint8_t record_written = 0;
+inline constexpr std::uint8_t record_disk_full = 1;
+
+enum class CriticalAnswer : std::uint8_t { ignore = 0, retry = 1, abort = 2 };
+
+// Called by the file services when a disk operation fails in the hardware.
+class CriticalErrorHandler {
+  public:
+    virtual ~CriticalErrorHandler() = default;
+    virtual CriticalAnswer critical_error(std::uint8_t error_class) = 0;
+};
+
+class Files {
+  public:
+    virtual ~Files() = default;
+    virtual bool find_file(const FileControlBlock& fcb) = 0;
+    virtual bool open_file(FileControlBlock& fcb) = 0;
+    virtual bool create_file(FileControlBlock& fcb) = 0;
+    // One record of fcb.record_size at fcb.current_record, which then advances; a partial
+    // record is filled out with 0x00.
+    virtual std::uint8_t read_record(FileControlBlock& fcb, std::span<std::uint8_t> record) = 0;
+    virtual std::uint8_t write_record(FileControlBlock& fcb,
+                                      std::span<const std::uint8_t> record) = 0;
+    virtual bool close_file(FileControlBlock& fcb) = 0;
+    virtual bool delete_file(const FileControlBlock& fcb) = 0;
+    void set_critical_error_handler(CriticalErrorHandler* handler) { critical_ = handler; }
+
+  protected:
+    CriticalErrorHandler* critical_ = nullptr;
+};
+
+class Platform {
+  public:
+    virtual ~Platform() = default;
+    VideoMemory& video() { return video_; }
+    virtual SerialLine& serial_line(int port_index) = 0;
+    virtual Keyboard& keyboard() = 0;
+    virtual Clock& clock() = 0;
+    virtual Printer& printer() = 0;
+    virtual Machine& machine() = 0;
+    virtual Files& files() = 0;
+    // Starts the speaker's one tone; its length is the caller's wait.
+    virtual void beep() = 0;
+    // Sleeps until serial input, a key or a signal may be there, or the deadline passes.
+    virtual void wait_until(TimePoint deadline) = 0;
+
+  private:
+    VideoMemory video_;
+};
+
+} // namespace nelmo::platform

@@ -1,0 +1,144 @@
+#include "platform/video_memory.hpp"
+
+#include <algorithm>
+
+namespace nelmo::platform {
+
+namespace {
+
+int clamp(int value, int low, int high) { return std::clamp(value, low, high); }
+
+Window clamped(const Window& w) {
+    Window r;
+    r.top = clamp(w.top, 0, screen_rows - 1);
+    r.bottom = clamp(w.bottom, 0, screen_rows - 1);
+    r.left = clamp(w.left, 0, screen_columns - 1);
+    r.right = clamp(w.right, 0, screen_columns - 1);
+    return r;
+}
+
+} // namespace
+
+void VideoMemory::set_cursor(int page, int row, int column) {
+    auto& cursor = pages_[clamp_page(page)].cursor;
+    cursor.row = clamp(row, 0, screen_rows - 1);
+    cursor.column = clamp(column, 0, screen_columns - 1);
+    ++generation_;
+}
+
+void VideoMemory::set_cursor_shape(std::uint16_t shape) {
+    cursor_shape_ = shape;
+    ++generation_;
+}
+
+void VideoMemory::select_page(int page) {
+    visible_page_ = clamp_page(page);
+    ++generation_;
+}
+
+void VideoMemory::blank_rows(Page& page, const Window& w, int from_row, int to_row,
+                             std::uint8_t fill_attribute) {
+    for (int row = from_row; row <= to_row; ++row) {
+        for (int column = w.left; column <= w.right; ++column) {
+            page.cells[row][column] = Cell{0x20, fill_attribute};
+        }
+    }
+}
+
+void VideoMemory::scroll_up(const Window& window, int count, std::uint8_t fill_attribute) {
+    const Window w = clamped(window);
+    if (w.top > w.bottom || w.left > w.right) return;
+    auto& page = pages_[visible_page_];
+    const int height = w.bottom - w.top + 1;
+    ++generation_;
+    if (count <= 0 || count >= height) {
+        blank_rows(page, w, w.top, w.bottom, fill_attribute);
+        return;
+    }
+    for (int row = w.top; row <= w.bottom - count; ++row) {
+        std::copy(page.cells[row + count].begin() + w.left,
+                  page.cells[row + count].begin() + w.right + 1, page.cells[row].begin() + w.left);
+    }
+    blank_rows(page, w, w.bottom - count + 1, w.bottom, fill_attribute);
+}
+
+void VideoMemory::scroll_down(const Window& window, int count, std::uint8_t fill_attribute) {
+    const Window w = clamped(window);
+    if (w.top > w.bottom || w.left > w.right) return;
+    auto& page = pages_[visible_page_];
+    const int height = w.bottom - w.top + 1;
+    ++generation_;
+    if (count <= 0 || count >= height) {
+        blank_rows(page, w, w.top, w.bottom, fill_attribute);
+        return;
+    }
+    for (int row = w.bottom; row >= w.top + count; --row) {
+        std::copy(page.cells[row - count].begin() + w.left,
+                  page.cells[row - count].begin() + w.right + 1, page.cells[row].begin() + w.left);
+    }
+    blank_rows(page, w, w.top, w.top + count - 1, fill_attribute);
+}
+
+Cell VideoMemory::read_cell(int page) const {
+    const auto& p = pages_[clamp_page(page)];
+    return p.cells[p.cursor.row][p.cursor.column];
+}
+
+void VideoMemory::write_cells(int page, std::uint8_t code, std::uint8_t attribute, int count) {
+    auto& p = pages_[clamp_page(page)];
+    int row = p.cursor.row;
+    int column = p.cursor.column;
+    ++generation_;
+    for (int i = 0; i < count && row < screen_rows; ++i) {
+        p.cells[row][column] = Cell{code, attribute};
+        if (++column == screen_columns) {
+            column = 0;
+            ++row;
+        }
+    }
+}
+
+void VideoMemory::write_chars(int page, std::uint8_t code, int count) {
+    auto& p = pages_[clamp_page(page)];
+    int row = p.cursor.row;
+    int column = p.cursor.column;
+    ++generation_;
+    for (int i = 0; i < count && row < screen_rows; ++i) {
+        p.cells[row][column].code = code;
+        if (++column == screen_columns) {
+            column = 0;
+            ++row;
+        }
+    }
+}
+
+bool VideoMemory::teletype(std::uint8_t code) {
+    auto& p = pages_[visible_page_];
+    auto& cursor = p.cursor;
+    ++generation_;
+    const auto line_feed = [&] {
+        if (cursor.row < screen_rows - 1) {
+            ++cursor.row;
+            return;
+        }
+        const std::uint8_t fill = p.cells[cursor.row][cursor.column].attribute;
+        scroll_up(Window{}, 1, fill);
+    };
+    switch (code) {
+    case 0x07: return true;
+    case 0x08:
+        if (cursor.column > 0) --cursor.column;
+        return false;
+    case 0x0A: line_feed(); return false;
+    case 0x0D: cursor.column = 0; return false;
+    default: break;
+    }
+    p.cells[cursor.row][cursor.column].code = code;
+    if (++cursor.column == screen_columns) {
+        cursor.column = 0;
+        line_feed();
+    }
+    return false;
+}
+
+} // namespace nelmo::platform

@@ -1,0 +1,87 @@
+// The PC text screen: two pages of 80x25 cells (CP437 code, attribute) with a cursor each,
+// the cursor shape and the visible page. Shared by the virtual and the POSIX platform; the
+// emulation keeps no copy of the screen and reads cells back from here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace nelmo::platform {
+
+inline constexpr int screen_columns = 80;
+inline constexpr int screen_rows = 25;
+inline constexpr int page_count = 2;
+
+struct Cell {
+    std::uint8_t code = 0x20;
+    std::uint8_t attribute = 0x07;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+struct CursorPosition {
+    int row = 0;
+    int column = 0;
+    friend bool operator==(const CursorPosition&, const CursorPosition&) = default;
+};
+
+// Rows and columns inclusive, as the BIOS scroll calls take them.
+struct Window {
+    int top = 0;
+    int left = 0;
+    int bottom = screen_rows - 1;
+    int right = screen_columns - 1;
+};
+
+using PageCells = std::array<std::array<Cell, screen_columns>, screen_rows>;
+
+class VideoMemory {
+  public:
+    void set_cursor(int page, int row, int column);
+    CursorPosition get_cursor(int page) const { return pages_[clamp_page(page)].cursor; }
+    void set_cursor_shape(std::uint16_t shape);
+    std::uint16_t cursor_shape() const { return cursor_shape_; }
+    void select_page(int page);
+    int visible_page() const { return visible_page_; }
+
+    // Scroll a window of the visible page; count 0 or at least the window's height blanks it.
+    void scroll_up(const Window& window, int count, std::uint8_t fill_attribute);
+    void scroll_down(const Window& window, int count, std::uint8_t fill_attribute);
+
+    Cell read_cell(int page) const;
+    // Writes `count` copies at the cursor, continuing along the row; the cursor does not move.
+    void write_cells(int page, std::uint8_t code, std::uint8_t attribute, int count = 1);
+    // As write_cells, keeping each cell's attribute.
+    void write_chars(int page, std::uint8_t code, int count = 1);
+    // Teletype output on the visible page: CR, LF, BS act; other codes are written with the
+    // cell's attribute kept and the cursor advanced, wrapping and scrolling the whole page.
+    // Returns true for BEL, which the caller sounds.
+    bool teletype(std::uint8_t code);
+
+    const Cell& cell(int page, int row, int column) const {
+        return pages_[clamp_page(page)].cells[row][column];
+    }
+    Cell& cell(int page, int row, int column) {
+        ++generation_;
+        return pages_[clamp_page(page)].cells[row][column];
+    }
+    const PageCells& cells(int page) const { return pages_[clamp_page(page)].cells; }
+
+    // Bumped by every change, so a frontend can skip painting an unchanged screen.
+    std::uint64_t generation() const { return generation_; }
+
+  private:
+    struct Page {
+        PageCells cells{};
+        CursorPosition cursor{};
+    };
+    static int clamp_page(int page) { return page == 1 ? 1 : 0; }
+    void blank_rows(Page& page, const Window& window, int from_row, int to_row,
+                    std::uint8_t fill_attribute);
+
+    std::array<Page, page_count> pages_{};
+    std::uint16_t cursor_shape_ = 0x0607;
+    int visible_page_ = 0;
+    std::uint64_t generation_ = 0;
+};
+
+} // namespace nelmo::platform

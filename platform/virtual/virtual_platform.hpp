@@ -1,0 +1,185 @@
+// The headless, deterministic platform: serial bytes and line status injected or scheduled,
+// bytes transmitted recorded, a key queue, a clock that moves only when told (or when the
+// program waits), beeps counted, printer bytes captured, files kept in memory.
+#pragma once
+
+#include "platform/platform.hpp"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nelmo::platform {
+
+// Thrown by a wait that nothing can ever end: no key queued, no serial byte to come.
+struct VirtualStarved {};
+
+class VirtualClock final : public Clock {
+  public:
+    TimePoint now() override { return now_; }
+    TimeOfDay time_of_day() override;
+    std::uint32_t timer_ticks() override;
+    void advance(Duration d) { now_ += d; }
+    void set(TimePoint t) { now_ = t; }
+    // The time of day at virtual time zero, in seconds since midnight.
+    void set_start_of_day(int seconds) { start_of_day_ = seconds; }
+
+  private:
+    TimePoint now_{};
+    int start_of_day_ = 12 * 3600;
+};
+
+class VirtualLine final : public SerialLine {
+  public:
+    explicit VirtualLine(VirtualClock& clock) : clock_(clock) {}
+
+    // Bytes that arrive now, without a line status.
+    void inject(std::string_view bytes);
+    void inject_byte(std::uint8_t byte);
+    // A byte that arrives with a line-status report.
+    void inject_with_status(std::uint8_t byte, std::uint8_t line_status);
+    void schedule(TimePoint at, std::uint8_t byte);
+    bool has_pending_input() const { return !arrivals_.empty(); }
+    std::optional<TimePoint> next_arrival() const;
+
+    void initialise(std::uint8_t line_parameters) override;
+    std::optional<SerialEvent> next_event(bool may_receive) override;
+    bool transmitter_empty() override { return !stuck; }
+    void transmit(std::uint8_t byte) override;
+    std::uint8_t modem_status() override { return modem_status_value; }
+    void set_break(bool on) override;
+    void shut_down() override { shut_down_count++; }
+    bool holds_back_itself() const override { return holds_back; }
+
+    std::vector<std::uint8_t> sent;
+    struct BreakChange {
+        TimePoint at;
+        bool on;
+    };
+    std::vector<BreakChange> breaks;
+    std::vector<std::uint8_t> initialisations; // line_parameters of each initialise
+    int shut_down_count = 0;
+    bool stuck = false;      // the transmitter never reports empty
+    bool holds_back = false; // behaves like a program on a pseudo-terminal
+    std::uint8_t modem_status_value = 0xB0; // CD, DSR, CTS
+
+  private:
+    struct Arrival {
+        TimePoint at;
+        SerialEvent event;
+    };
+    VirtualClock& clock_;
+    std::deque<Arrival> arrivals_;
+    bool transmitter_interrupt_pending_ = false;
+};
+
+class VirtualKeyboard final : public Keyboard {
+  public:
+    std::optional<Key> poll_key() override;
+    void flush() override {
+        keys.clear();
+        flushes++;
+    }
+    std::uint8_t shift_state() override { return shift_state_value; }
+
+    void type(std::string_view text);
+    void press(std::uint8_t scan) { keys.push_back(Key{0, scan}); }
+
+    std::deque<Key> keys;
+    std::uint8_t shift_state_value = 0;
+    int flushes = 0;
+};
+
+class VirtualPrinter final : public Printer {
+  public:
+    void print(std::uint8_t byte) override { printed.push_back(byte); }
+    std::uint8_t status() override { return status_value; }
+    std::vector<std::uint8_t> printed;
+    std::uint8_t status_value = 0x90; // selected, not busy
+};
+
+class VirtualMachine final : public Machine {
+  public:
+    std::uint16_t equipment_word() override { return equipment; }
+    std::uint16_t com_port_address(int index) override { return com_addresses[index & 1]; }
+    const char* com_port_option(int index) override { return index == 0 ? "--com1" : "--com2"; }
+    std::uint8_t dos_major_version() override { return dos_major; }
+    bool break_checking() override { return break_state; }
+    void set_break_checking(bool on) override { break_state = on; }
+    bool write_verify() override { return verify_state; }
+    void set_write_verify(bool on) override { verify_state = on; }
+
+    std::uint16_t equipment = 0x0220; // 80-column colour, one serial port, no printer
+    std::array<std::uint16_t, 2> com_addresses{0x3F8, 0x2F8};
+    std::uint8_t dos_major = 3;
+    bool break_state = false;
+    bool verify_state = false;
+};
+
+// Files in memory, named as "NAME.EXT" in upper case.
+class VirtualFiles final : public Files {
+  public:
+    bool find_file(const FileControlBlock& fcb) override;
+    bool open_file(FileControlBlock& fcb) override;
+    bool create_file(FileControlBlock& fcb) override;
+    std::uint8_t read_record(FileControlBlock& fcb, std::span<std::uint8_t> record) override;
+    std::uint8_t write_record(FileControlBlock& fcb,
+                              std::span<const std::uint8_t> record) override;
+    bool close_file(FileControlBlock& fcb) override;
+    bool delete_file(const FileControlBlock& fcb) override;
+
+    static std::string file_name(const FileControlBlock& fcb);
+    // Runs the critical-error handler as DOS would; true when the operation is to be retried.
+    bool raise_critical_error(std::uint8_t error_class);
+
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    std::size_t free_bytes = 1u << 20; // writes beyond this report a full disk
+    bool fail_create = false;
+    bool fail_open = false;
+    bool fail_close = false;
+    int drive_not_ready = 0; // this many operations meet a not-ready drive first
+    int critical_errors = 0;
+
+  private:
+    bool hardware_ok();
+    std::map<int, std::string> open_;
+    int next_handle_ = 1;
+};
+
+class VirtualPlatform final : public Platform {
+  public:
+    VirtualPlatform();
+
+    SerialLine& serial_line(int port_index) override { return port_index == 1 ? com2 : com1; }
+    Keyboard& keyboard() override { return keys; }
+    Clock& clock() override { return time; }
+    Printer& printer() override { return printer_port; }
+    Machine& machine() override { return pc; }
+    Files& files() override { return disk; }
+    void beep() override { beeps++; }
+    void wait_until(TimePoint deadline) override;
+
+    VirtualClock time;
+    VirtualLine com1{time};
+    VirtualLine com2{time};
+    VirtualKeyboard keys;
+    VirtualPrinter printer_port;
+    VirtualMachine pc;
+    VirtualFiles disk;
+    int beeps = 0;
+    // Called by a wait that nothing can end; throws VirtualStarved unless replaced.
+    std::function<void()> on_starved;
+    // Virtual time a wait may pass with no input in sight before it counts as starved.
+    Duration starvation_limit = std::chrono::minutes(10);
+
+  private:
+    Duration starving_for_{};
+};
+
+// The text of one row of a page, CP437 codes as bytes.
+std::string row_text(const VideoMemory& video, int page, int row);
+
+} // namespace nelmo::platform

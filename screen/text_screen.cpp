@@ -1,0 +1,32 @@
+#include "screen/text_screen.hpp"
+
+#include "core/main_loop.hpp"
+#include "core/terminal.hpp"
+
+namespace nelmo::screen {
+
+void clear_window(core::Terminal& t, const platform::Window& window) {
+    t.video.scroll_up(window, 0, t.settings.screen_light == 1 ? 0x70 : 0x07);
+}
+
+void clear_status_row(core::Terminal& t) {
+    t.video.scroll_up(platform::Window{status_row, 0, status_row, 79}, 0, 0x07);
+}
+
+void console_out(core::Terminal& t, std::uint8_t code) {
+    if (t.video.teletype(code)) core::beep(t);
+}
+
+void print_string(core::Terminal& t, std::string_view text) {
+    for (const char c : text) {
+        if (c == '$') return;
+        console_out(t, static_cast<std::uint8_t>(c));
+    }
+}
+
+void apply_cursor_shape(core::Terminal& t) {
+    t.video.set_cursor_shape(t.settings.cursor_block == 1 ? t.cursor_shapes.block_cursor_shape
+                                                          : t.cursor_shapes.underline_cursor_shape);
+}
+
+} // namespace nelmo::screen

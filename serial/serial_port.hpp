@@ -1,0 +1,67 @@
+// The serial port, the 256-cell receive ring filled by `serial_interrupt`, and the
+// operations that move bytes to and from the host.
+#pragma once
+
+#include "platform/platform.hpp"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace nelmo::core {
+struct Terminal;
+}
+
+namespace nelmo::serial {
+
+using Byte = std::uint8_t;
+
+inline constexpr Byte xon = 0x11;
+inline constexpr Byte xoff = 0x13;
+inline constexpr Byte error_marker = 0xB1;
+inline constexpr int xoff_threshold = 230;
+inline constexpr int xon_threshold = 26;
+inline constexpr int ring_capacity = 255;
+
+struct SerialPort {
+    Byte port_index = 0;
+    std::uint16_t uart_base = 0x3F8;
+    Byte irq_number = 4;
+    Byte irq_unmask_value = 0xEF;
+    Byte irq_mask_bit = 0x10;
+    Byte tx_ready = 1;
+    Byte last_line_status = 0;
+    Byte pass_nul_del = 0; // Alt-M: NUL and DEL are stored instead of dropped
+    bool installed = false; // the interrupt is delivered between install and shutdown
+};
+
+struct ReceiveRing {
+    std::array<Byte, 256> ring_bytes{};
+    std::uint16_t ring_write_index = 0;
+    std::uint16_t ring_read_index = 0;
+    Byte ring_count = 0;
+    Byte xoff_sent = 0;
+};
+
+struct FlowControl {
+    Byte xoff_received = 0;
+};
+
+// Chooses port, UART address and IRQ from the BIOS table for `port_index`.
+void select_serial_port(core::Terminal& t, Byte port_index);
+void init_serial_port(core::Terminal& t);
+void shut_down_serial_port(core::Terminal& t);
+
+// One interrupt, served as the 8250 reports its cause.
+void serial_interrupt(core::Terminal& t, const platform::SerialEvent& event);
+// Runs `serial_interrupt` for what the line holds, while the ring has room for it.
+void deliver_serial_interrupts(core::Terminal& t);
+
+std::optional<Byte> ring_take(core::Terminal& t);
+bool ring_empty(const core::Terminal& t);
+void ring_reset(core::Terminal& t);
+
+void transmit_byte(core::Terminal& t, Byte byte);
+void send_to_host(core::Terminal& t, Byte byte);
+
+} // namespace nelmo::serial

@@ -1,0 +1,28 @@
+// The file commands: capture, upload, XMODEM and the directory command, and the hooks the
+// terminal calls for them.
+#pragma once
+
+#include <cstdint>
+
+namespace nelmo::core {
+struct Terminal;
+}
+
+namespace nelmo::transfer {
+
+struct TransferState {
+    std::uint8_t capture_active = 0;
+    std::uint8_t host_requested_receive = 0;
+    std::uint8_t host_requested_send = 0;
+};
+
+void capture_byte(core::Terminal& t, std::uint8_t byte);
+void stop_capture(core::Terminal& t);
+void receive_file_command(core::Terminal& t);
+void send_file_command(core::Terminal& t);
+void directory_command(core::Terminal& t);
+
+// GroundTable handler of SUB.
+void on_host_sub(core::Terminal& t, std::uint8_t code);
+
+} // namespace nelmo::transfer
