@@ -1,5 +1,6 @@
 #include "core/main_loop.hpp"
 
+#include "core/startup.hpp"
 #include "core/terminal.hpp"
 #include "emulation/dispatch.hpp"
 #include "emulation/display.hpp"
@@ -117,13 +118,19 @@ void pause(Terminal& t, platform::Duration length) {
     auto& clock = t.platform.clock();
     const auto deadline = clock.now() + length;
     for (;;) {
+        take_exit_if_requested(t);
         serial::deliver_serial_interrupts(t);
         if (clock.now() >= deadline) return;
         t.platform.wait_until(deadline);
     }
 }
 
+void take_exit_if_requested(Terminal& t) {
+    if (t.platform.termination_requested()) terminate_emulator(t);
+}
+
 std::optional<platform::Key> poll_keyboard(Terminal& t) {
+    take_exit_if_requested(t);
     serial::deliver_serial_interrupts(t);
     return t.platform.keyboard().poll_key();
 }

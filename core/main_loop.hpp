@@ -34,6 +34,8 @@ void send_key_byte(Terminal& t, std::uint8_t byte);
 void beep(Terminal& t);
 // Waits for a duration, the serial interrupt served meanwhile.
 void pause(Terminal& t, platform::Duration length);
+// Ends the program through the exit path when a signal asked for it.
+void take_exit_if_requested(Terminal& t);
 // Polls the keyboard once without waiting, the serial interrupt served first.
 std::optional<platform::Key> poll_keyboard(Terminal& t);
 // Waits for one key, the serial interrupt served meanwhile.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace nelmo::platform {
 
@@ -172,6 +173,11 @@ class Platform {
     virtual void beep() = 0;
     // Sleeps until serial input, a key or a signal may be there, or the deadline passes.
     virtual void wait_until(TimePoint deadline) = 0;
+    // A signal asked the program to end: the next polling point takes the exit path.
+    virtual bool termination_requested() = 0;
+    // Words the ending path shows ("NELMO Terminated...", a refusal's messages), to be shown
+    // in the user's own terminal once it is restored.
+    virtual void exit_message(std::string_view text) = 0;
 
   private:
     VideoMemory video_;

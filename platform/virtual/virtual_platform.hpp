@@ -161,6 +161,8 @@ class VirtualPlatform final : public Platform {
     Files& files() override { return disk; }
     void beep() override { beeps++; }
     void wait_until(TimePoint deadline) override;
+    bool termination_requested() override { return terminate; }
+    void exit_message(std::string_view text) override { exit_text += text; }
 
     VirtualClock time;
     VirtualLine com1{time};
@@ -170,6 +172,8 @@ class VirtualPlatform final : public Platform {
     VirtualMachine pc;
     VirtualFiles disk;
     int beeps = 0;
+    bool terminate = false;
+    std::string exit_text;
     // Called by a wait that nothing can end; throws VirtualStarved unless replaced.
     std::function<void()> on_starved;
     // Virtual time a wait may pass with no input in sight before it counts as starved.
