@@ -22,7 +22,9 @@ void reverse_index(core::Terminal&, std::uint8_t) {}
 void save_cursor(core::Terminal&, std::uint8_t) {}
 void restore_cursor(core::Terminal&, std::uint8_t) {}
 
-void home_cursor(core::Terminal& t) { t.video.set_cursor(0, t.emulator.top_limit, 0); }
+void home_cursor(core::Terminal& t) {
+    t.video.set_cursor(0, t.emulator.top_limit, 0);
+}
 
 void erase_cursor_region(core::Terminal& t) {
     screen::clear_window(t, platform::Window{t.emulator.top_limit, 0, t.emulator.bottom_limit, 79});

@@ -28,10 +28,16 @@ void display_message(core::Terminal& t, std::string_view text) {
     }
 }
 
-std::uint8_t translate_char(std::uint8_t, std::uint8_t code) { return code; }
+std::uint8_t translate_char(std::uint8_t, std::uint8_t code) {
+    return code;
+}
 
-void display_received(core::Terminal& t, std::uint8_t code) { display_char(t, code); }
-void display_as_line_feed(core::Terminal& t, std::uint8_t) { display_char(t, 0x0A); }
+void display_received(core::Terminal& t, std::uint8_t code) {
+    display_char(t, code);
+}
+void display_as_line_feed(core::Terminal& t, std::uint8_t) {
+    display_char(t, 0x0A);
+}
 void invoke_g1(core::Terminal&, std::uint8_t) {}
 void invoke_g0(core::Terminal&, std::uint8_t) {}
 void designate_special_graphics(core::Terminal&, std::uint8_t) {}

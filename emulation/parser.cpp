@@ -6,9 +6,13 @@ namespace nelmo::emulation {
 
 void parse_escape(core::Terminal&, std::uint8_t) {}
 
-std::uint8_t read_sequence_byte(core::Terminal&) { return 'a'; }
+std::uint8_t read_sequence_byte(core::Terminal&) {
+    return 'a';
+}
 
-ParameterRead read_parameter(core::Terminal&) { return {}; }
+ParameterRead read_parameter(core::Terminal&) {
+    return {};
+}
 
 void toggle_show_esc_mode(core::Terminal&) {}
 
