@@ -76,7 +76,9 @@ bool keyboard_step(Terminal& t) {
 
 } // namespace
 
-void dispatch_received(Terminal& t, std::uint8_t byte) { dispatch(t, byte); }
+void dispatch_received(Terminal& t, std::uint8_t byte) {
+    dispatch(t, byte);
+}
 
 Pass main_loop_step(Terminal& t) {
     if (const auto byte = serial::ring_take(t)) {

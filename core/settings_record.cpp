@@ -8,18 +8,26 @@ namespace nelmo::core {
 namespace {
 
 constexpr std::array<Byte, feature_switch_count> built_in_switches{
-    0xFF, 1, 0, 0,    // 1: -, autorepeat, screen_light, cursor_block
-    0xFF, 0xFF, 1, 1, // 2: -, -, ansi_mode, auto_xon_xoff
-    0, 0, 0, 0,       // 3: uk_charset, wraparound, new_line, local_echo
-    1, 1, 0, 0,       // 4: print_form_feed, print_extent_full, two_stop_bits, mark_receive_errors
-    0, 0, 0xFF, 0xFF, // 5: backspace_sends_bs, eot_break, -, -
-    0xFF, 0xFF, 0, 0, // 6: -, -, vt100_identity, com_port
-    0xFF, 0xFF, 1, 0, // 7: -, -, status_clock, eight_bit_display
+    0xFF, 1,
+    0,    0, // 1: -, autorepeat, screen_light, cursor_block
+    0xFF, 0xFF,
+    1,    1, // 2: -, -, ansi_mode, auto_xon_xoff
+    0,    0,
+    0,    0, // 3: uk_charset, wraparound, new_line, local_echo
+    1,    1,
+    0,    0, // 4: print_form_feed, print_extent_full, two_stop_bits, mark_receive_errors
+    0,    0,
+    0xFF, 0xFF, // 5: backspace_sends_bs, eot_break, -, -
+    0xFF, 0xFF,
+    0,    0, // 6: -, -, vt100_identity, com_port
+    0xFF, 0xFF,
+    1,    0, // 7: -, -, status_clock, eight_bit_display
 };
 
 constexpr std::array<Byte, 80> built_in_tab_stops = [] {
     std::array<Byte, 80> stops{};
-    for (std::size_t column = 8; column < stops.size(); column += 8) stops[column] = tab_stop;
+    for (std::size_t column = 8; column < stops.size(); column += 8)
+        stops[column] = tab_stop;
     return stops;
 }();
 
@@ -56,15 +64,21 @@ void load_settings_image(SettingsRecord& record, std::span<const Byte, settings_
     record.ground_table_ref = kept;
 }
 
-void select_tab_default(SettingsRecord& record) { record.tab_stops = built_in_tab_stops; }
+void select_tab_default(SettingsRecord& record) {
+    record.tab_stops = built_in_tab_stops;
+}
 
-void designate_ground_table(SettingsRecord& record) { record.ground_table_ref = ground_table_word; }
+void designate_ground_table(SettingsRecord& record) {
+    record.ground_table_ref = ground_table_word;
+}
 
 void derive_stop_bit_flag(SettingsRecord& record) {
     record.line_parameters = static_cast<Byte>((record.line_parameters & ~two_stop_bits_flag) |
                                                ((record.two_stop_bits & 1) << 2));
 }
 
-Byte mode_code_for(const SettingsRecord& record) { return record.ansi_mode == 1 ? 0 : 2; }
+Byte mode_code_for(const SettingsRecord& record) {
+    return record.ansi_mode == 1 ? 0 : 2;
+}
 
 } // namespace nelmo::core

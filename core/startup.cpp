@@ -14,7 +14,9 @@ void start_up(Terminal& t) {
     }
 }
 
-void restart_terminal(Terminal&) { throw RestartRequest{}; }
+void restart_terminal(Terminal&) {
+    throw RestartRequest{};
+}
 
 void reset_terminal(Terminal& t) {
     install_handlers(t);

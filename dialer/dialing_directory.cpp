@@ -4,7 +4,9 @@
 
 namespace nelmo::dialer {
 
-DialingDirectory built_in_directory() { return DialingDirectory{}; }
+DialingDirectory built_in_directory() {
+    return DialingDirectory{};
+}
 
 setup::LoadResult load_dialing_directory(core::Terminal&, std::uint8_t) {
     return setup::LoadResult::ok;

@@ -4,6 +4,8 @@
 
 namespace nelmo::dialer {
 
-void run_dialing_directory(core::Terminal& t) { core::beep(t); }
+void run_dialing_directory(core::Terminal& t) {
+    core::beep(t);
+}
 
 } // namespace nelmo::dialer

@@ -20,10 +20,10 @@ void display_message(core::Terminal& t, std::string_view text);
 std::uint8_t translate_char(std::uint8_t set_code, std::uint8_t code);
 
 // GroundTable handlers.
-void display_received(core::Terminal& t, std::uint8_t code);      // BEL BS LF CR printable DEL
-void display_as_line_feed(core::Terminal& t, std::uint8_t code);  // VT FF
-void invoke_g1(core::Terminal& t, std::uint8_t code);             // SO
-void invoke_g0(core::Terminal& t, std::uint8_t code);             // SI
+void display_received(core::Terminal& t, std::uint8_t code);     // BEL BS LF CR printable DEL
+void display_as_line_feed(core::Terminal& t, std::uint8_t code); // VT FF
+void invoke_g1(core::Terminal& t, std::uint8_t code);            // SO
+void invoke_g0(core::Terminal& t, std::uint8_t code);            // SI
 
 // ANSI EscFinalTable: designation after ESC ( or ESC ).
 void designate_special_graphics(core::Terminal& t, std::uint8_t code); // final 0

@@ -7,7 +7,9 @@ namespace nelmo::keyboard {
 
 namespace {
 
-void unassigned(core::Terminal& t, std::uint8_t) { core::beep(t); }
+void unassigned(core::Terminal& t, std::uint8_t) {
+    core::beep(t);
+}
 
 constexpr std::array<LocalCommand, key_table_size> make_table() {
     std::array<LocalCommand, key_table_size> table{};

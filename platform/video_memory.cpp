@@ -6,7 +6,9 @@ namespace nelmo::platform {
 
 namespace {
 
-int clamp(int value, int low, int high) { return std::clamp(value, low, high); }
+int clamp(int value, int low, int high) {
+    return std::clamp(value, low, high);
+}
 
 Window clamped(const Window& w) {
     Window r;

@@ -31,7 +31,7 @@ struct SerialPort {
     Byte irq_mask_bit = 0x10;
     Byte tx_ready = 1;
     Byte last_line_status = 0;
-    Byte pass_nul_del = 0; // Alt-M: NUL and DEL are stored instead of dropped
+    Byte pass_nul_del = 0;  // Alt-M: NUL and DEL are stored instead of dropped
     bool installed = false; // the interrupt is delivered between install and shutdown
 };
 

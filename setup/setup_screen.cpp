@@ -5,6 +5,8 @@
 
 namespace nelmo::setup {
 
-void run_setup(core::Terminal& t) { core::beep(t); }
+void run_setup(core::Terminal& t) {
+    core::beep(t);
+}
 
 } // namespace nelmo::setup

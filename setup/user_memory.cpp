@@ -4,7 +4,9 @@
 
 namespace nelmo::setup {
 
-LoadResult load_user_memory(core::Terminal&, std::uint8_t) { return LoadResult::ok; }
+LoadResult load_user_memory(core::Terminal&, std::uint8_t) {
+    return LoadResult::ok;
+}
 void store_user_memory(core::Terminal&) {}
 void recall_user_memory(core::Terminal&) {}
 

@@ -9,7 +9,9 @@ namespace nelmo::transfer {
 
 void capture_byte(core::Terminal&, std::uint8_t) {}
 
-void stop_capture(core::Terminal& t) { t.transfer.capture_active = 0; }
+void stop_capture(core::Terminal& t) {
+    t.transfer.capture_active = 0;
+}
 
 void receive_file_command(core::Terminal& t) {
     t.transfer.host_requested_receive = 0;
@@ -21,7 +23,9 @@ void send_file_command(core::Terminal& t) {
     core::beep(t);
 }
 
-void directory_command(core::Terminal& t) { core::beep(t); }
+void directory_command(core::Terminal& t) {
+    core::beep(t);
+}
 
 void on_host_sub(core::Terminal& t, std::uint8_t) {
     t.transfer.host_requested_receive = 0;

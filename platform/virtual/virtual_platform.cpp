@@ -25,21 +25,26 @@ std::uint32_t VirtualClock::timer_ticks() {
 }
 
 void VirtualLine::inject(std::string_view bytes) {
-    for (const char c : bytes) inject_byte(static_cast<std::uint8_t>(c));
+    for (const char c : bytes)
+        inject_byte(static_cast<std::uint8_t>(c));
 }
 
 void VirtualLine::inject_byte(std::uint8_t byte) {
-    arrivals_.push_back(
-        Arrival{clock_.now(), SerialEvent{SerialEvent::Cause::received_data, byte, 0}});
+    arrivals_.push_back(Arrival{
+        clock_.now(), SerialEvent{SerialEvent::Cause::received_data, byte, 0}
+    });
 }
 
 void VirtualLine::inject_with_status(std::uint8_t byte, std::uint8_t line_status) {
-    arrivals_.push_back(
-        Arrival{clock_.now(), SerialEvent{SerialEvent::Cause::line_status, byte, line_status}});
+    arrivals_.push_back(Arrival{
+        clock_.now(), SerialEvent{SerialEvent::Cause::line_status, byte, line_status}
+    });
 }
 
 void VirtualLine::schedule(TimePoint at, std::uint8_t byte) {
-    const Arrival arrival{at, SerialEvent{SerialEvent::Cause::received_data, byte, 0}};
+    const Arrival arrival{
+        at, SerialEvent{SerialEvent::Cause::received_data, byte, 0}
+    };
     const auto later = std::upper_bound(arrivals_.begin(), arrivals_.end(), at,
                                         [](TimePoint t, const Arrival& a) { return t < a.at; });
     arrivals_.insert(later, arrival);
@@ -72,7 +77,9 @@ void VirtualLine::transmit(std::uint8_t byte) {
     transmitter_interrupt_pending_ = !stuck;
 }
 
-void VirtualLine::set_break(bool on) { breaks.push_back(BreakChange{clock_.now(), on}); }
+void VirtualLine::set_break(bool on) {
+    breaks.push_back(BreakChange{clock_.now(), on});
+}
 
 std::optional<Key> VirtualKeyboard::poll_key() {
     if (keys.empty()) return std::nullopt;
@@ -82,7 +89,8 @@ std::optional<Key> VirtualKeyboard::poll_key() {
 }
 
 void VirtualKeyboard::type(std::string_view text) {
-    for (const char c : text) keys.push_back(Key{static_cast<std::uint8_t>(c), 0});
+    for (const char c : text)
+        keys.push_back(Key{static_cast<std::uint8_t>(c), 0});
 }
 
 std::string VirtualFiles::file_name(const FileControlBlock& fcb) {
@@ -205,7 +213,8 @@ void VirtualPlatform::wait_until(TimePoint deadline) {
 
 std::string row_text(const VideoMemory& video, int page, int row) {
     std::string text;
-    for (const auto& cell : video.cells(page)[row]) text += static_cast<char>(cell.code);
+    for (const auto& cell : video.cells(page)[row])
+        text += static_cast<char>(cell.code);
     return text;
 }
 

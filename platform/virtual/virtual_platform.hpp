@@ -62,8 +62,8 @@ class VirtualLine final : public SerialLine {
     std::vector<BreakChange> breaks;
     std::vector<std::uint8_t> initialisations; // line_parameters of each initialise
     int shut_down_count = 0;
-    bool stuck = false;      // the transmitter never reports empty
-    bool holds_back = false; // behaves like a program on a pseudo-terminal
+    bool stuck = false;                     // the transmitter never reports empty
+    bool holds_back = false;                // behaves like a program on a pseudo-terminal
     std::uint8_t modem_status_value = 0xB0; // CD, DSR, CTS
 
   private:
@@ -126,8 +126,7 @@ class VirtualFiles final : public Files {
     bool open_file(FileControlBlock& fcb) override;
     bool create_file(FileControlBlock& fcb) override;
     std::uint8_t read_record(FileControlBlock& fcb, std::span<std::uint8_t> record) override;
-    std::uint8_t write_record(FileControlBlock& fcb,
-                              std::span<const std::uint8_t> record) override;
+    std::uint8_t write_record(FileControlBlock& fcb, std::span<const std::uint8_t> record) override;
     bool close_file(FileControlBlock& fcb) override;
     bool delete_file(const FileControlBlock& fcb) override;
 

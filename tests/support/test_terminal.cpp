@@ -2,7 +2,9 @@
 
 namespace nelmo::testing {
 
-TestTerminal::TestTerminal() { core::power_on(t); }
+TestTerminal::TestTerminal() {
+    core::power_on(t);
+}
 
 void TestTerminal::receive(std::string_view bytes) {
     platform.com1.inject(bytes);
@@ -19,7 +21,9 @@ void TestTerminal::press(std::uint8_t scan) {
     run();
 }
 
-std::string TestTerminal::row(int r, int page) const { return platform::row_text(t.video, page, r); }
+std::string TestTerminal::row(int r, int page) const {
+    return platform::row_text(t.video, page, r);
+}
 
 std::string TestTerminal::trimmed_row(int r, int page) const {
     std::string text = row(r, page);

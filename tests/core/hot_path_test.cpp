@@ -1,0 +1,49 @@
+// The ring, the dispatch and the video memory allocate nothing per byte: global operator new
+// is counted in this test binary.
+#include "serial/serial_port.hpp"
+#include "tests/support/test_terminal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> allocations{0};
+} // namespace
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc{};
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace nelmo::core {
+namespace {
+
+TEST(HotPath, ReceivingDispatchingAndDisplayingAllocateNothing) {
+    testing::TestTerminal term;
+    const std::string text = "The quick brown fox\r\njumps over the lazy dog\r\n\033[2J\033[H\t\a";
+    const long before = allocations.load();
+    for (int round = 0; round < 200; ++round) {
+        for (const char c : text) {
+            serial::serial_interrupt(
+                term.t, platform::SerialEvent{platform::SerialEvent::Cause::received_data,
+                                              static_cast<std::uint8_t>(c), 0});
+        }
+        while (const auto byte = serial::ring_take(term.t))
+            dispatch_received(term.t, *byte);
+        term.t.video.scroll_up(platform::Window{0, 0, 23, 79}, 1, 0x07);
+    }
+    EXPECT_EQ(allocations.load() - before, 0);
+}
+
+} // namespace
+} // namespace nelmo::core

@@ -1,0 +1,133 @@
+#include "platform/video_memory.hpp"
+#include "platform/virtual/virtual_platform.hpp"
+
+#include "tests/support/case_name.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace nelmo::platform {
+namespace {
+
+// Fills every row of page 0 with the row's letter, attribute 0x01.
+VideoMemory lettered() {
+    VideoMemory video;
+    for (int row = 0; row < screen_rows; ++row) {
+        video.set_cursor(0, row, 0);
+        video.write_cells(0, static_cast<std::uint8_t>('A' + row), 0x01, screen_columns);
+    }
+    return video;
+}
+
+std::string column_letters(const VideoMemory& video, int column, int from, int to) {
+    std::string letters;
+    for (int row = from; row <= to; ++row)
+        letters += static_cast<char>(video.cell(0, row, column).code);
+    return letters;
+}
+
+struct ScrollCase {
+    const char* what;
+    bool up;
+    int count;
+    std::string rows_2_to_6; // column 10
+};
+
+class Scroll : public ::testing::TestWithParam<ScrollCase> {};
+
+TEST_P(Scroll, MovesTheWindowAndBlanksWhatComesFree) {
+    const auto& c = GetParam();
+    VideoMemory video = lettered();
+    const Window window{2, 5, 6, 20};
+    if (c.up) {
+        video.scroll_up(window, c.count, 0x70);
+    } else {
+        video.scroll_down(window, c.count, 0x70);
+    }
+    EXPECT_EQ(column_letters(video, 10, 2, 6), c.rows_2_to_6) << c.what;
+    EXPECT_EQ(column_letters(video, 4, 2, 6), "CDEFG") << "outside the window";
+    EXPECT_EQ(column_letters(video, 21, 2, 6), "CDEFG") << "outside the window";
+    EXPECT_EQ(video.cell(0, 1, 10).code, 'B');
+    EXPECT_EQ(video.cell(0, 7, 10).code, 'H');
+    for (int row = 2; row <= 6; ++row) {
+        const Cell cell = video.cell(0, row, 10);
+        EXPECT_EQ(cell.attribute, cell.code == ' ' ? 0x70 : 0x01) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Scroll,
+                         ::testing::Values(ScrollCase{"up 1", true, 1, "DEFG "},
+                                           ScrollCase{"up 2", true, 2, "EFG  "},
+                                           ScrollCase{"up 0 blanks", true, 0, "     "},
+                                           ScrollCase{"up by height blanks", true, 5, "     "},
+                                           ScrollCase{"up beyond height blanks", true, 9, "     "},
+                                           ScrollCase{"down 1", false, 1, " CDEF"},
+                                           ScrollCase{"down 3", false, 3, "   CD"},
+                                           ScrollCase{"down 0 blanks", false, 0, "     "},
+                                           ScrollCase{"down by height blanks", false, 5, "     "}),
+                         nelmo::testing::CaseName{});
+
+TEST(VideoMemory, WriteCellsRepeatsWithoutMovingTheCursor) {
+    VideoMemory video;
+    video.set_cursor(0, 3, 78);
+    video.write_cells(0, 'x', 0x70, 4);
+    EXPECT_EQ(video.cell(0, 3, 78), (Cell{'x', 0x70}));
+    EXPECT_EQ(video.cell(0, 3, 79), (Cell{'x', 0x70}));
+    EXPECT_EQ(video.cell(0, 4, 0), (Cell{'x', 0x70})) << "continues on the next row";
+    EXPECT_EQ(video.cell(0, 4, 2), (Cell{' ', 0x07}));
+    EXPECT_EQ(video.get_cursor(0), (CursorPosition{3, 78}));
+}
+
+TEST(VideoMemory, WriteCharsKeepsAttributes) {
+    VideoMemory video = lettered();
+    video.set_cursor(0, 0, 0);
+    video.write_chars(0, 'z', 2);
+    EXPECT_EQ(video.cell(0, 0, 1), (Cell{'z', 0x01}));
+    EXPECT_EQ(video.read_cell(0), (Cell{'z', 0x01}));
+}
+
+TEST(VideoMemory, PagesHaveTheirOwnCellsAndCursors) {
+    VideoMemory video;
+    video.set_cursor(1, 5, 6);
+    video.write_cells(1, 'p', 0x07);
+    EXPECT_EQ(video.cell(0, 5, 6).code, ' ');
+    EXPECT_EQ(video.get_cursor(0), (CursorPosition{0, 0}));
+    EXPECT_EQ(video.get_cursor(1), (CursorPosition{5, 6}));
+    video.select_page(1);
+    EXPECT_EQ(video.visible_page(), 1);
+}
+
+TEST(VideoMemory, CursorStaysOnTheScreen) {
+    VideoMemory video;
+    video.set_cursor(0, 40, 200);
+    EXPECT_EQ(video.get_cursor(0), (CursorPosition{24, 79}));
+    video.set_cursor(0, -3, -1);
+    EXPECT_EQ(video.get_cursor(0), (CursorPosition{0, 0}));
+}
+
+TEST(VideoMemory, TeletypeKeepsAttributesWrapsAndScrollsThePage) {
+    VideoMemory video = lettered();
+    video.set_cursor(0, 24, 78);
+    EXPECT_FALSE(video.teletype('1'));
+    EXPECT_FALSE(video.teletype('2'));
+    EXPECT_EQ(video.get_cursor(0), (CursorPosition{24, 0}));
+    EXPECT_EQ(video.cell(0, 23, 78), (Cell{'1', 0x01})) << "scrolled up with the page";
+    EXPECT_EQ(video.cell(0, 0, 0).code, 'B');
+    EXPECT_TRUE(video.teletype(0x07)) << "the caller sounds BEL";
+    video.teletype('\r');
+    EXPECT_EQ(video.get_cursor(0).column, 0);
+    video.teletype('a');
+    video.teletype('\b');
+    EXPECT_EQ(video.get_cursor(0).column, 0);
+}
+
+TEST(VideoMemory, GenerationMovesWithEveryChange) {
+    VideoMemory video;
+    const auto before = video.generation();
+    video.set_cursor(0, 1, 1);
+    EXPECT_GT(video.generation(), before);
+}
+
+} // namespace
+} // namespace nelmo::platform

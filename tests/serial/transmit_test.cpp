@@ -1,0 +1,119 @@
+#include "serial/flow_control.hpp"
+#include "serial/serial_port.hpp"
+#include "tests/support/test_terminal.hpp"
+
+#include "tests/support/case_name.hpp"
+
+#include <gtest/gtest.h>
+
+namespace nelmo::serial {
+namespace {
+
+struct FilterCase {
+    const char* what;
+    Byte auto_xon_xoff;
+    Byte xoff_received;
+    Byte byte;
+    bool sent;
+    int beeps;
+};
+
+class SendToHost : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(SendToHost, AppliesTheFlowControlFilter) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    term.t.settings.auto_xon_xoff = c.auto_xon_xoff;
+    term.t.flow.xoff_received = c.xoff_received;
+    const int beeps_before = term.platform.beeps;
+    send_to_host(term.t, c.byte);
+    EXPECT_EQ(term.sent(), c.sent ? std::string(1, static_cast<char>(c.byte)) : "") << c.what;
+    EXPECT_EQ(term.platform.beeps - beeps_before, c.beeps) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SendToHost,
+    ::testing::Values(FilterCase{"letter", 1, 0, 'a', true, 0},
+                      FilterCase{"XON with auto XON/XOFF", 1, 0, 0x11, true, 0},
+                      FilterCase{"XOFF with auto XON/XOFF", 1, 0, 0x13, true, 0},
+                      FilterCase{"XON without it dropped silently", 0, 0, 0x11, false, 0},
+                      FilterCase{"XOFF without it dropped silently", 0, 0, 0x13, false, 0},
+                      FilterCase{"letter held by host XOFF beeps", 1, 1, 'a', false, 1},
+                      FilterCase{"XON passes a host XOFF", 1, 1, 0x11, true, 0},
+                      FilterCase{"letter without auto XON/XOFF", 0, 0, 'a', true, 0}),
+    nelmo::testing::CaseName{});
+
+TEST(TransmitByte, AStuckTransmitterStillGetsEveryByteOutWithABeepAndReinitialisation) {
+    testing::TestTerminal term;
+    auto& line = term.platform.com1;
+    const auto inits_before = line.initialisations.size();
+    line.stuck = true;
+    const int beeps_before = term.platform.beeps;
+    for (const char c : std::string("abc"))
+        transmit_byte(term.t, static_cast<Byte>(c));
+    EXPECT_EQ(term.sent(), "abc");
+    // The first byte finds the transmitter ready; each later one waits, beeps and re-initialises.
+    EXPECT_EQ(term.platform.beeps - beeps_before, 2);
+    EXPECT_EQ(line.initialisations.size() - inits_before, 2u);
+}
+
+TEST(TransmitByte, AHealthyTransmitterNeitherBeepsNorWaits) {
+    testing::TestTerminal term;
+    const auto start = term.platform.time.now();
+    for (int i = 0; i < 100; ++i)
+        transmit_byte(term.t, 'x');
+    EXPECT_EQ(term.platform.beeps, 0);
+    EXPECT_EQ(term.platform.time.now(), start);
+}
+
+TEST(Break, SendsEotFirstOnlyWithEotBreakAndLastsThreeQuartersOfASecond) {
+    for (const Byte eot_break : {Byte{0}, Byte{1}}) {
+        testing::TestTerminal term;
+        term.t.settings.eot_break = eot_break;
+        send_break(term.t);
+        EXPECT_EQ(term.sent(), eot_break ? "\004" : "");
+        EXPECT_EQ(term.platform.beeps, 2);
+        const auto& breaks = term.platform.com1.breaks;
+        ASSERT_EQ(breaks.size(), 2u);
+        EXPECT_TRUE(breaks[0].on);
+        EXPECT_FALSE(breaks[1].on);
+        EXPECT_EQ(breaks[1].at - breaks[0].at, std::chrono::milliseconds(750));
+    }
+}
+
+TEST(HostFlowControl, XoffHoldsTypedKeysAndAltXReleasesThem) {
+    testing::TestTerminal term;
+    term.receive("\023");
+    EXPECT_EQ(term.t.flow.xoff_received, 1);
+    term.type("a");
+    EXPECT_EQ(term.sent(), "");
+    EXPECT_EQ(term.platform.beeps, 1);
+    on_host_xon(term.t, 0x11);
+    term.type("b");
+    EXPECT_EQ(term.sent(), "b");
+}
+
+TEST(HostFlowControl, IgnoredWithoutAutomaticXonXoff) {
+    testing::TestTerminal term;
+    term.t.settings.auto_xon_xoff = 0;
+    term.receive("\023");
+    EXPECT_EQ(term.t.flow.xoff_received, 0);
+    term.type("\023a");
+    EXPECT_EQ(term.sent(), "a") << "typed Ctrl-S is not sent either";
+}
+
+TEST(HostEot, AnsweredWithEotAndBreakOnlyWithEotBreak) {
+    testing::TestTerminal off;
+    off.receive("\004");
+    EXPECT_EQ(off.sent(), "");
+    EXPECT_TRUE(off.platform.com1.breaks.empty());
+
+    testing::TestTerminal on;
+    on.t.settings.eot_break = 1;
+    on.receive("\004");
+    EXPECT_EQ(on.sent(), "\004");
+    EXPECT_EQ(on.platform.com1.breaks.size(), 2u);
+}
+
+} // namespace
+} // namespace nelmo::serial
