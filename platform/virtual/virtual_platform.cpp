@@ -105,16 +105,23 @@ std::string VirtualFiles::file_name(const FileControlBlock& fcb) {
     return name;
 }
 
-bool VirtualFiles::raise_critical_error(std::uint8_t error_class) {
+bool VirtualFiles::raise_critical_error(std::uint8_t error_class_value) {
     ++critical_errors;
     if (critical_ == nullptr) return false;
-    return critical_->critical_error(error_class) == CriticalAnswer::retry;
+    return critical_->critical_error(error_class_value) == CriticalAnswer::retry;
 }
 
+// Without a handler the operation fails, as the system's own handler's abort would leave it.
 bool VirtualFiles::hardware_ok() {
     while (drive_not_ready > 0) {
         --drive_not_ready;
-        if (!raise_critical_error(0x00)) return false;
+        ++critical_errors;
+        if (critical_ == nullptr) return false;
+        switch (critical_->critical_error(error_class)) {
+        case CriticalAnswer::retry: continue;
+        case CriticalAnswer::ignore: return true;
+        case CriticalAnswer::abort: return false;
+        }
     }
     return true;
 }
@@ -134,7 +141,9 @@ bool VirtualFiles::open_file(FileControlBlock& fcb) {
 
 bool VirtualFiles::create_file(FileControlBlock& fcb) {
     if (!hardware_ok() || fail_create) return false;
-    files[file_name(fcb)].clear();
+    auto& data = files[file_name(fcb)];
+    free_bytes += data.size();
+    data.clear();
     fcb.handle = next_handle_++;
     open_[fcb.handle] = file_name(fcb);
     fcb.record_size = 128;
@@ -144,7 +153,7 @@ bool VirtualFiles::create_file(FileControlBlock& fcb) {
 
 std::uint8_t VirtualFiles::read_record(FileControlBlock& fcb, std::span<std::uint8_t> record) {
     const auto open = open_.find(fcb.handle);
-    if (open == open_.end() || !hardware_ok()) return record_end_of_file;
+    if (open == open_.end() || !hardware_ok() || fail_read) return record_end_of_file;
     const auto& data = files[open->second];
     const std::size_t start = std::size_t{fcb.current_record} * fcb.record_size;
     if (start >= data.size()) return record_end_of_file;
@@ -179,7 +188,12 @@ bool VirtualFiles::close_file(FileControlBlock& fcb) {
 }
 
 bool VirtualFiles::delete_file(const FileControlBlock& fcb) {
-    return hardware_ok() && files.erase(file_name(fcb)) > 0;
+    if (!hardware_ok()) return false;
+    const auto found = files.find(file_name(fcb));
+    if (found == files.end()) return false;
+    free_bytes += found->second.size();
+    files.erase(found);
+    return true;
 }
 
 VirtualPlatform::VirtualPlatform() {
