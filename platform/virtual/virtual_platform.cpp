@@ -201,9 +201,12 @@ VirtualPlatform::VirtualPlatform() {
 }
 
 // Moves the clock to the next arrival or the deadline. Bytes already due but held back by a
-// full ring do not end a wait: only a reader can make room for them.
+// full ring do not end a wait: only a reader can make room for them. A key already queued is
+// no reason to stop the clock: a key reader polls before it waits, so the waits that meet one
+// are timed ones (a beep, a pause), which must still run out.
 void VirtualPlatform::wait_until(TimePoint deadline) {
-    if (!keys.keys.empty()) return;
+    const bool key_queued = !keys.keys.empty();
+    if (key_queued) starving_for_ = {};
     const TimePoint now = time.now();
     std::optional<TimePoint> next;
     for (const auto* line : {&com1, &com2}) {
@@ -216,10 +219,10 @@ void VirtualPlatform::wait_until(TimePoint deadline) {
         return;
     }
     if (deadline > now) {
-        starving_for_ += deadline - now;
+        if (!key_queued) starving_for_ += deadline - now;
         time.set(deadline);
     }
-    if (!next && starving_for_ > starvation_limit) {
+    if (!next && !key_queued && starving_for_ > starvation_limit) {
         starving_for_ = {};
         on_starved();
     }
