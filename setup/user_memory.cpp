@@ -103,6 +103,17 @@ LoadResult create_new(core::Terminal& t, platform::CursorPosition cursor) {
     return LoadResult::ok;
 }
 
+// A search that failed in the hardware looks like a missing file; creating it then would wipe
+// the user's settings, so a file that still opens counts as there.
+bool params_exist(core::Terminal& t) {
+    auto& files = t.platform.files();
+    if (files.find_file(params_fcb())) return true;
+    auto probe = params_fcb();
+    if (!files.open_file(probe)) return false;
+    files.close_file(probe);
+    return true;
+}
+
 void show_setup_page(core::Terminal& t) {
     t.video.select_page(t.setup.setup_page);
 }
@@ -156,8 +167,7 @@ LoadResult load_user_memory(core::Terminal& t, std::uint8_t display_adapter) {
     note_display_adapter(t, display_adapter);
     const auto cursor = t.video.get_cursor(screen::terminal_page);
     t.video.set_cursor(screen::terminal_page, message_row, message_column);
-    const bool found = t.platform.files().find_file(params_fcb());
-    const LoadResult result = found ? load_existing(t, cursor) : create_new(t, cursor);
+    const LoadResult result = params_exist(t) ? load_existing(t, cursor) : create_new(t, cursor);
     if (result == LoadResult::failed) return result;
     apply_startup_adjustments(t);
     t.video.set_cursor(screen::terminal_page, cursor.row, cursor.column);
