@@ -141,6 +141,7 @@ bool try_recall(core::Terminal& t) {
 bool ask_retry(core::Terminal& t) {
     core::beep(t);
     show_setup_page(t);
+    t.video.scroll_up(platform::Window{prompt_row, 0, prompt_row, 79}, 0, 0x07);
     draw_setup_text(t, t.setup.setup_page, prompt_row, 0, recall_prompt);
     const auto key = read_setup_key(t);
     show_terminal_page(t);
