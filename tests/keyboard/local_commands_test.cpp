@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace nelmo::keyboard {
@@ -169,6 +170,52 @@ TEST(LocalCommands, CtrlF8QuitsAndCtrlF10Restarts) {
     testing::TestTerminal restarting;
     EXPECT_THROW(restarting.press(ctrl_f10), core::RestartRequest);
 }
+
+} // namespace
+} // namespace nelmo::keyboard
+
+namespace nelmo::keyboard {
+namespace {
+
+// One row per key whose function another part of the terminal provides: the key reaches it.
+struct WiringCase {
+    const char* what;
+    std::uint8_t scan;
+    std::string host_bytes; // received first
+    std::function<bool(testing::TestTerminal&)> done;
+};
+
+const WiringCase wiring_cases[] = {
+    {"Alt-1 reports the cursor position", 0x78, "\033[3;5H",
+     [](auto& term) { return term.sent() == "\033[03;05R"; }                                                       },
+    {"Alt-2 reports terminal OK",         0x79, "",          [](auto& term) { return term.sent() == "\033[0n"; } },
+    {"Alt-4 identifies",                  0x7B, "",          [](auto& term) { return term.sent() == "\033[?6c"; }},
+    {"Alt-B sends the answerback",        0x30, "",
+     [](auto& term) { return term.sent().empty() && term.platform.beeps == 0; }                                  },
+    {"Alt-9 sets a tab stop",             0x80, "\033[1;4H",
+     [](auto& term) { return term.t.settings.tab_stops[3] == 0xFF; }                                             },
+    {"Alt-8 clears a tab stop",           0x7F, "\033[1;9H",
+     [](auto& term) { return term.t.settings.tab_stops[8] == 0; }                                                },
+    {"Alt-0 clears all tab stops",        0x81, "",
+     [](auto& term) { return term.t.settings.tab_stops[72] == 0; }                                               },
+    {"Alt-X releases the host's XOFF",    0x2D, "\023",
+     [](auto& term) { return term.t.flow.xoff_received == 0; }                                                   },
+    {"Ctrl-F7 sends a break",             0x64, "",
+     [](auto& term) { return term.platform.com1.breaks.size() == 2; }                                            },
+    {"Up arrow sends its code",           0x48, "",          [](auto& term) { return term.sent() == "\033[A"; }  },
+};
+
+struct Wiring : ::testing::TestWithParam<WiringCase> {};
+
+TEST_P(Wiring, EachCommandKeyReachesItsFunction) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    term.receive(c.host_bytes);
+    term.press(c.scan);
+    EXPECT_TRUE(c.done(term)) << "sent: " << term.sent();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Wiring, ::testing::ValuesIn(wiring_cases), testing::CaseName{});
 
 } // namespace
 } // namespace nelmo::keyboard
