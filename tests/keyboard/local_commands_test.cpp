@@ -187,7 +187,7 @@ struct WiringCase {
 
 const WiringCase wiring_cases[] = {
     {"Alt-1 reports the cursor position", 0x78, "\033[3;5H",
-     [](auto& term) { return term.sent() == "\033[03;05R"; }                                                       },
+     [](auto& term) { return term.sent() == "\033[03;05R"; }                                                     },
     {"Alt-2 reports terminal OK",         0x79, "",          [](auto& term) { return term.sent() == "\033[0n"; } },
     {"Alt-4 identifies",                  0x7B, "",          [](auto& term) { return term.sent() == "\033[?6c"; }},
     {"Alt-B sends the answerback",        0x30, "",
