@@ -140,6 +140,15 @@ TEST(LocalCommands, AltMLetsNulAndDelThrough) {
     EXPECT_EQ(term.t.port.pass_nul_del, 0);
 }
 
+TEST(LocalCommands, AltBSendsTheAnswerbackWithoutTheLockTest) {
+    testing::TestTerminal term;
+    term.t.settings.answerback_text[0] = 'h';
+    term.t.settings.answerback_text[1] = 'i';
+    term.t.emulator.kbd_locked = 1;
+    term.press(0x30);
+    EXPECT_EQ(term.sent(), "hi");
+}
+
 TEST(LocalCommands, AltFiveDoesNothingAtAll) {
     testing::TestTerminal term;
     term.press(alt_5);
@@ -190,8 +199,6 @@ const WiringCase wiring_cases[] = {
      [](auto& term) { return term.sent() == "\033[03;05R"; }                                                     },
     {"Alt-2 reports terminal OK",         0x79, "",          [](auto& term) { return term.sent() == "\033[0n"; } },
     {"Alt-4 identifies",                  0x7B, "",          [](auto& term) { return term.sent() == "\033[?6c"; }},
-    {"Alt-B sends the answerback",        0x30, "",
-     [](auto& term) { return term.sent().empty() && term.platform.beeps == 0; }                                  },
     {"Alt-9 sets a tab stop",             0x80, "\033[1;4H",
      [](auto& term) { return term.t.settings.tab_stops[3] == 0xFF; }                                             },
     {"Alt-8 clears a tab stop",           0x7F, "\033[1;9H",
