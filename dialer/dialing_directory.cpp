@@ -1,17 +1,225 @@
+// DIALER.DAT: the start-up load (which creates the file when it is missing), read and store.
+// Every file opened here is closed again, and a file is created only once an open has also
+// failed to find it, so that a disk error on the search cannot replace the user's directory.
 #include "dialer/dialing_directory.hpp"
 
+#include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+#include "screen/text_screen.hpp"
+#include "setup/setup_screen.hpp"
+
+#include <algorithm>
+#include <bit>
 
 namespace nelmo::dialer {
 
-DialingDirectory built_in_directory() {
-    return DialingDirectory{};
+namespace {
+
+constexpr int message_row = 24;
+constexpr int message_column = 40;
+constexpr int retry_prompt_row = 22;
+constexpr std::uint8_t text_attribute = 0x07;
+constexpr std::uint8_t monochrome_adapter = 3;
+
+platform::Files& files(core::Terminal& t) {
+    return t.platform.files();
 }
 
-setup::LoadResult load_dialing_directory(core::Terminal&, std::uint8_t) {
+// The record size and current record that every open or create is followed by.
+void prepare_record(platform::FileControlBlock& fcb) {
+    fcb.record_size = static_cast<std::uint16_t>(directory_size);
+    fcb.current_record = 0;
+}
+
+bool open_directory_file(core::Terminal& t, platform::FileControlBlock& fcb) {
+    if (!files(t).open_file(fcb)) return false;
+    prepare_record(fcb);
+    return true;
+}
+
+bool create_directory_file(core::Terminal& t, platform::FileControlBlock& fcb) {
+    if (!files(t).create_file(fcb)) return false;
+    prepare_record(fcb);
+    return true;
+}
+
+// Reads one record and replaces the image only when the whole record came; closes the file.
+std::uint8_t read_directory_record(core::Terminal& t, platform::FileControlBlock& fcb) {
+    DirectoryImage image{};
+    const std::uint8_t result = files(t).read_record(fcb, image);
+    files(t).close_file(fcb);
+    if (result == platform::record_read) t.dialer.directory = directory_from_image(image);
+    return result;
+}
+
+std::uint8_t write_directory_record(core::Terminal& t, platform::FileControlBlock& fcb) {
+    const DirectoryImage image = directory_image(t.dialer.directory);
+    return files(t).write_record(fcb, image);
+}
+
+// Messages of the load, written by the DOS print string at the cursor of page 0.
+struct LoadMessages {
+    core::Terminal& t;
+    platform::CursorPosition terminal_cursor;
+
+    setup::LoadResult fail(std::string_view message) {
+        screen::print_string(t, message);
+        core::beep(t);
+        core::pause(t, core::short_pause);
+        core::beep(t);
+        restore_cursor();
+        return setup::LoadResult::failed;
+    }
+    void restore_cursor() {
+        t.video.set_cursor(screen::terminal_page, terminal_cursor.row, terminal_cursor.column);
+    }
+};
+
+setup::LoadResult load_existing_file(LoadMessages& out, platform::FileControlBlock& fcb) {
+    if (read_directory_record(out.t, fcb) != platform::record_read) {
+        return out.fail(access_error_message);
+    }
+    core::beep(out.t);
     return setup::LoadResult::ok;
 }
-void read_dialing_directory(core::Terminal&) {}
-void store_dialing_directory(core::Terminal&) {}
+
+setup::LoadResult create_new_file(LoadMessages& out, platform::FileControlBlock& fcb) {
+    auto& t = out.t;
+    if (!create_directory_file(t, fcb)) return out.fail(directory_full_message);
+    t.dialer.directory = built_in_directory();
+    if (write_directory_record(t, fcb) == platform::record_disk_full) {
+        // An empty or cut-off file would make every later start fail on reading it.
+        files(t).close_file(fcb);
+        files(t).delete_file(fcb);
+        return out.fail(disk_full_message);
+    }
+    if (!files(t).close_file(fcb)) return out.fail(swap_error_message);
+    core::beep(t);
+    screen::print_string(t, created_message);
+    core::pause(t, core::short_pause);
+    core::beep(t);
+    return setup::LoadResult::ok;
+}
+
+void show_dialing_page(core::Terminal& t) {
+    t.video.select_page(t.dialer.dialing_page);
+}
+void show_terminal_page(core::Terminal& t) {
+    t.video.select_page(screen::terminal_page);
+}
+
+// The cursor the dialing screen puts back when it is left, as the disk access left it.
+void note_terminal_cursor(core::Terminal& t) {
+    t.dialer.saved_terminal_cursor = t.video.get_cursor(screen::terminal_page);
+}
+
+bool read_once(core::Terminal& t) {
+    auto fcb = directory_file_control_block();
+    return open_directory_file(t, fcb) && read_directory_record(t, fcb) == platform::record_read;
+}
+
+// Shows the retry prompt and waits; true when the user asks for another try.
+bool ask_to_retry(core::Terminal& t) {
+    core::beep(t);
+    show_dialing_page(t);
+    setup::draw_setup_text(t, t.dialer.dialing_page, retry_prompt_row, 0, retry_prompt,
+                           text_attribute);
+    const auto key = setup::read_setup_key(t);
+    show_terminal_page(t);
+    return !key.extended();
+}
+
+template <typename Directory> auto& byte_of(Directory& directory, int entry, int column) {
+    auto& e = directory.entries[static_cast<std::size_t>(entry)];
+    const auto k = static_cast<std::size_t>(column);
+    constexpr std::size_t name = sizeof(e.entry_name);
+    constexpr std::size_t number = sizeof(e.phone_number);
+    if (k < name) return e.entry_name[k];
+    if (k < name + number) return e.phone_number[k - name];
+    return e.line_end[k - name - number];
+}
+
+} // namespace
+
+DialingDirectory built_in_directory() {
+    DialEntry entry{};
+    entry.entry_name.fill('-');
+    entry.phone_number.fill(' ');
+    std::copy_n("ATDT", 4, entry.phone_number.begin());
+    entry.line_end = {0x0D, 0x0A};
+    DialingDirectory directory{};
+    directory.entries.fill(entry);
+    return directory;
+}
+
+DirectoryImage directory_image(const DialingDirectory& directory) {
+    return std::bit_cast<DirectoryImage>(directory);
+}
+
+DialingDirectory directory_from_image(const DirectoryImage& image) {
+    return std::bit_cast<DialingDirectory>(image);
+}
+
+std::uint8_t& entry_byte(DialingDirectory& directory, int entry, int column) {
+    return byte_of(directory, entry, column);
+}
+
+std::uint8_t entry_byte(const DialingDirectory& directory, int entry, int column) {
+    return byte_of(directory, entry, column);
+}
+
+platform::FileControlBlock directory_file_control_block() {
+    platform::FileControlBlock fcb;
+    fcb.drive = 0;
+    fcb.name = {'d', 'i', 'a', 'l', 'e', 'r', ' ', ' '};
+    fcb.extension = {'d', 'a', 't'};
+    fcb.record_size = static_cast<std::uint16_t>(directory_size);
+    return fcb;
+}
+
+setup::LoadResult load_dialing_directory(core::Terminal& t, std::uint8_t display_adapter) {
+    t.dialer.dialing_page = display_adapter == monochrome_adapter ? 0 : 1;
+    LoadMessages out{t, t.video.get_cursor(screen::terminal_page)};
+    t.video.set_cursor(screen::terminal_page, message_row, message_column);
+
+    auto fcb = directory_file_control_block();
+    const bool found = files(t).find_file(fcb);
+    const bool opened = open_directory_file(t, fcb);
+    setup::LoadResult result = setup::LoadResult::ok;
+    if (opened) {
+        result = load_existing_file(out, fcb);
+    } else if (found) {
+        result = out.fail(open_error_message);
+    } else {
+        result = create_new_file(out, fcb);
+    }
+    if (result == setup::LoadResult::ok) out.restore_cursor();
+    return result;
+}
+
+void read_dialing_directory(core::Terminal& t) {
+    show_terminal_page(t);
+    while (!read_once(t) && ask_to_retry(t)) {
+    }
+    note_terminal_cursor(t);
+    show_dialing_page(t);
+}
+
+StoreResult store_dialing_directory(core::Terminal& t) {
+    show_terminal_page(t);
+    auto fcb = directory_file_control_block();
+    StoreResult result = StoreResult::written;
+    if (!open_directory_file(t, fcb) && !create_directory_file(t, fcb)) {
+        result = StoreResult::no_directory_space;
+    } else if (write_directory_record(t, fcb) == platform::record_disk_full) {
+        files(t).close_file(fcb);
+        result = StoreResult::disk_full;
+    } else if (!files(t).close_file(fcb)) {
+        result = StoreResult::close_failed;
+    }
+    note_terminal_cursor(t);
+    show_dialing_page(t);
+    return result;
+}
 
 } // namespace nelmo::dialer

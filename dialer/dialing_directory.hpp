@@ -1,11 +1,13 @@
 // The Dialing Directory: ten named modem dialing commands, kept in DIALER.DAT.
 #pragma once
 
+#include "platform/platform.hpp"
 #include "platform/video_memory.hpp"
 #include "setup/user_memory.hpp"
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace nelmo::core {
 struct Terminal;
@@ -25,17 +27,46 @@ struct DialingDirectory {
 };
 static_assert(sizeof(DialingDirectory) == 720);
 
+inline constexpr std::size_t directory_size = sizeof(DialingDirectory);
+inline constexpr int entry_count = 10;
+// The columns of an entry the screen shows and edits: the name and the phone number.
+inline constexpr int edited_columns = 70;
+inline constexpr int name_columns = 20;
+
+using DirectoryImage = std::array<std::uint8_t, directory_size>;
+
 struct DialerState {
     DialingDirectory directory{};
     int dialing_page = 1; // 0 on a monochrome display
     platform::CursorPosition saved_terminal_cursor{};
 };
 
+// How storing the directory ended; anything but `written` is shown instead of the confirmation.
+enum class StoreResult : std::uint8_t { written, no_directory_space, disk_full, close_failed };
+
+inline constexpr std::string_view created_message = "New Dialing Drectory Created";
+inline constexpr std::string_view directory_full_message = "Disk Directory Full";
+inline constexpr std::string_view disk_full_message = "Disk Full While Writing Dialing Directory";
+inline constexpr std::string_view swap_error_message = "Disk Swap Error - See User Manual";
+inline constexpr std::string_view open_error_message = "Error While Opening Dialing Directory";
+inline constexpr std::string_view access_error_message = "Dialing Directory Access Error";
+inline constexpr std::string_view retry_prompt =
+    "Can't find DIALER.DAT. F1 to cancel, space to try again.";
+inline constexpr std::string_view stored_message = "New Dialing Directory written to diskette.";
+inline constexpr std::string_view hung_up_message = "Phone line ON Hook (hang up).";
+
 DialingDirectory built_in_directory();
+DirectoryImage directory_image(const DialingDirectory& directory);
+DialingDirectory directory_from_image(const DirectoryImage& image);
+// Byte `column` (0-71) of entry `entry` (0-9), as the screen's row 12 + entry shows it.
+std::uint8_t& entry_byte(DialingDirectory& directory, int entry, int column);
+std::uint8_t entry_byte(const DialingDirectory& directory, int entry, int column);
+// The control block of DIALER.DAT in the current directory of the current drive.
+platform::FileControlBlock directory_file_control_block();
 
 setup::LoadResult load_dialing_directory(core::Terminal& t, std::uint8_t display_adapter);
 void read_dialing_directory(core::Terminal& t);
-void store_dialing_directory(core::Terminal& t);
+StoreResult store_dialing_directory(core::Terminal& t);
 
 void run_dialing_directory(core::Terminal& t);
 

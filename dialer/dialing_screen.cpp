@@ -1,11 +1,299 @@
+// The dialing screen: the ten entries edited in place, dial, hang up, read and store.
+// Keys go through two tables built from rows, one for characters and one for extended keys
+// by scan code. The image is the source of every byte moved or sent; the screen mirrors it.
+// Messages on row 24 blank the row first, so a short message never shows a longer one's tail.
+#include "dialer/dialing_screen.hpp"
+
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
 #include "dialer/dialing_directory.hpp"
+#include "screen/text_screen.hpp"
+#include "serial/serial_port.hpp"
+#include "setup/setup_screen.hpp"
+
+#include <array>
+#include <string_view>
 
 namespace nelmo::dialer {
 
-void run_dialing_directory(core::Terminal& t) {
+namespace {
+
+constexpr std::uint8_t text_attribute = 0x07;
+constexpr std::uint8_t blank = 0x20;
+constexpr std::uint8_t dash = 0x2D;
+constexpr std::uint8_t carriage_return = 0x0D;
+
+// Rows 0-10, drawn with the local screens' text rules: CR starts the next row, LF is skipped.
+constexpr std::string_view screen_text = "NELMO Dialing Directory\r\n"
+                                         "To exit press ESC\r\n"
+                                         "Menu:\r\n"
+                                         " F1    Dial the Number at the Cursor Line\r\n"
+                                         " F3    Read the Dialing Directory from Diskette\r\n"
+                                         " F4    Store Dialing Directory onto Diskette\r\n"
+                                         " F5    Hang up the Phone\r\n"
+                                         "Dialing Directory        v4.x       Use cursor keys.\r\n"
+                                         "\r\n"
+                                         "   Name             Phone Number(include all access "
+                                         "codes and Modem commands)\r\n"
+                                         "                    !";
+
+enum class Next : std::uint8_t { stay, leave };
+
+int page(const core::Terminal& t) {
+    return t.dialer.dialing_page;
+}
+platform::CursorPosition cursor(const core::Terminal& t) {
+    return t.video.get_cursor(page(t));
+}
+void move_to(core::Terminal& t, int row, int column) {
+    t.video.set_cursor(page(t), row, column);
+}
+void move_to(core::Terminal& t, platform::CursorPosition at) {
+    move_to(t, at.row, at.column);
+}
+
+std::uint8_t& image_byte(core::Terminal& t, int row, int column) {
+    return entry_byte(t.dialer.directory, row - first_entry_row, column);
+}
+
+// A byte of the entry on `row`, in the image and on the screen in the text attribute.
+void put_byte(core::Terminal& t, int row, int column, std::uint8_t code) {
+    image_byte(t, row, column) = code;
+    move_to(t, row, column);
+    t.video.write_cells(page(t), code, text_attribute);
+}
+
+void draw_screen(core::Terminal& t) {
+    t.video.scroll_up(platform::Window{}, 0, text_attribute);
+    setup::draw_setup_text(t, page(t), 0, 0, screen_text, text_attribute);
+    for (int row = first_entry_row; row <= last_entry_row; ++row) {
+        for (int column = 0; column <= last_edited_column; ++column) {
+            move_to(t, row, column);
+            t.video.write_cells(page(t), image_byte(t, row, column), text_attribute);
+        }
+    }
+}
+
+// Writes a message on row 24 and puts the cursor back.
+void show_message(core::Terminal& t, std::string_view message) {
+    const auto at = cursor(t);
+    move_to(t, screen_message_row, 0);
+    t.video.write_cells(page(t), blank, text_attribute, platform::screen_columns);
+    setup::draw_setup_text(t, page(t), screen_message_row, 0, message, text_attribute);
+    move_to(t, at);
+}
+
+void send_text(core::Terminal& t, std::string_view text) {
+    for (const char c : text)
+        serial::send_to_host(t, static_cast<std::uint8_t>(c));
+}
+
+Next refuse(core::Terminal& t, std::uint8_t) {
     core::beep(t);
+    return Next::stay;
+}
+
+Next leave(core::Terminal&, std::uint8_t) {
+    return Next::leave;
+}
+
+Next row_up(core::Terminal& t, std::uint8_t) {
+    const auto at = cursor(t);
+    if (at.row == first_entry_row) return refuse(t, 0);
+    move_to(t, at.row - 1, at.column);
+    return Next::stay;
+}
+
+Next row_down(core::Terminal& t, std::uint8_t) {
+    const auto at = cursor(t);
+    if (at.row == last_entry_row) return refuse(t, 0);
+    move_to(t, at.row + 1, at.column);
+    return Next::stay;
+}
+
+Next column_left(core::Terminal& t, std::uint8_t) {
+    const auto at = cursor(t);
+    if (at.column == 0) return refuse(t, 0);
+    move_to(t, at.row, at.column - 1);
+    return Next::stay;
+}
+
+Next column_right(core::Terminal& t, std::uint8_t) {
+    const auto at = cursor(t);
+    if (at.column == last_edited_column) return refuse(t, 0);
+    move_to(t, at.row, at.column + 1);
+    return Next::stay;
+}
+
+Next first_entry(core::Terminal& t, std::uint8_t) {
+    move_to(t, first_entry_row, 0);
+    return Next::stay;
+}
+
+Next last_entry(core::Terminal& t, std::uint8_t) {
+    move_to(t, last_entry_row, 0);
+    return Next::stay;
+}
+
+Next next_line(core::Terminal& t, std::uint8_t) {
+    move_to(t, cursor(t).row, 0);
+    return row_down(t, 0);
+}
+
+Next dial_digits(core::Terminal& t, std::uint8_t) {
+    move_to(t, cursor(t).row, dial_digits_column);
+    return Next::stay;
+}
+
+int field_end(int column) {
+    return column < phone_column ? phone_column - 1 : last_edited_column;
+}
+
+Next insert_blank(core::Terminal& t, std::uint8_t) {
+    const auto at = cursor(t);
+    for (int column = field_end(at.column); column > at.column; --column) {
+        put_byte(t, at.row, column, image_byte(t, at.row, column - 1));
+    }
+    put_byte(t, at.row, at.column, blank);
+    move_to(t, at);
+    return Next::stay;
+}
+
+Next delete_character(core::Terminal& t, std::uint8_t) {
+    const auto at = cursor(t);
+    const int end = field_end(at.column);
+    for (int column = at.column; column < end; ++column) {
+        put_byte(t, at.row, column, image_byte(t, at.row, column + 1));
+    }
+    put_byte(t, at.row, end, blank);
+    move_to(t, at);
+    return Next::stay;
+}
+
+// Any character not in the table goes into the entry, control characters included.
+Next type_character(core::Terminal& t, std::uint8_t code) {
+    const auto at = cursor(t);
+    t.video.write_chars(page(t), code);
+    image_byte(t, at.row, at.column) = code;
+    if (at.column == last_edited_column) return refuse(t, 0);
+    move_to(t, at.row, at.column + 1);
+    return Next::stay;
+}
+
+// Sends the phone number without its blanks and dashes, then CR.
+Next dial(core::Terminal& t, std::uint8_t) {
+    const int row = cursor(t).row;
+    for (int column = phone_column; column <= last_edited_column; ++column) {
+        const std::uint8_t code = image_byte(t, row, column);
+        if (code != blank && code != dash) serial::send_to_host(t, code);
+    }
+    serial::send_to_host(t, carriage_return);
+    return Next::leave;
+}
+
+Next read_directory(core::Terminal& t, std::uint8_t) {
+    const auto at = cursor(t);
+    read_dialing_directory(t);
+    draw_screen(t);
+    move_to(t, at);
+    return Next::stay;
+}
+
+std::string_view store_outcome_message(StoreResult result) {
+    switch (result) {
+    case StoreResult::written: return stored_message;
+    case StoreResult::no_directory_space: return directory_full_message;
+    case StoreResult::disk_full: return disk_full_message;
+    case StoreResult::close_failed: return swap_error_message;
+    }
+    return stored_message;
+}
+
+Next store_directory(core::Terminal& t, std::uint8_t) {
+    const StoreResult result = store_dialing_directory(t);
+    if (result != StoreResult::written) core::beep(t);
+    show_message(t, store_outcome_message(result));
+    return Next::stay;
+}
+
+// The modem's escape sequence, its guard time, and the Hayes hang-up command.
+Next hang_up(core::Terminal& t, std::uint8_t) {
+    send_text(t, "+++");
+    core::pause(t, hang_up_wait);
+    send_text(t, "ATH0\r");
+    show_message(t, hung_up_message);
+    return Next::stay;
+}
+
+using KeyHandler = Next (*)(core::Terminal& t, std::uint8_t code);
+
+struct KeyRow {
+    std::uint8_t key;
+    KeyHandler handler;
+};
+
+constexpr KeyRow character_rows[] = {
+    {0x1B, leave      }, // ESC
+    {0x0A, row_down   }, // LF
+    {0x0D, next_line  }, // Return
+    {0x09, dial_digits}, // Tab
+};
+
+constexpr KeyRow extended_rows[] = {
+    {0x3B, dial            }, // F1
+    {0x3D, read_directory  }, // F3
+    {0x3E, store_directory }, // F4
+    {0x3F, hang_up         }, // F5
+    {0x66, leave           }, // Ctrl-F9
+    {0x48, row_up          }, // Up
+    {0x50, row_down        }, // Down
+    {0x4B, column_left     }, // Left
+    {0x4D, column_right    }, // Right
+    {0x47, first_entry     }, // Home
+    {0x4F, last_entry      }, // End
+    {0x0F, dial_digits     }, // Shift-Tab
+    {0x52, insert_blank    }, // Ins
+    {0x53, delete_character}, // Del
+};
+
+using KeyTable = std::array<KeyHandler, 256>;
+
+template <std::size_t N>
+constexpr KeyTable make_key_table(const KeyRow (&rows)[N], KeyHandler otherwise) {
+    KeyTable table{};
+    table.fill(otherwise);
+    for (const auto& row : rows)
+        table[row.key] = row.handler;
+    return table;
+}
+
+constexpr KeyTable character_keys = make_key_table(character_rows, type_character);
+constexpr KeyTable extended_keys = make_key_table(extended_rows, refuse);
+
+Next act_on_key(core::Terminal& t, platform::Key key) {
+    if (key.extended()) return extended_keys[key.scan](t, key.scan);
+    return character_keys[key.code](t, key.code);
+}
+
+void leave_screen(core::Terminal& t) {
+    const auto saved = t.dialer.saved_terminal_cursor;
+    t.video.select_page(screen::terminal_page);
+    t.video.set_cursor(screen::terminal_page, saved.row, saved.column);
+    if (page(t) != screen::terminal_page) return;
+    t.video.scroll_up(platform::Window{}, 0, text_attribute);
+    t.video.set_cursor(screen::terminal_page, 0, 0);
+}
+
+} // namespace
+
+void run_dialing_directory(core::Terminal& t) {
+    t.dialer.saved_terminal_cursor = t.video.get_cursor(screen::terminal_page);
+    t.video.select_page(page(t));
+    draw_screen(t);
+    move_to(t, first_entry_row, 0);
+    while (act_on_key(t, setup::read_setup_key(t)) == Next::stay) {
+    }
+    leave_screen(t);
 }
 
 } // namespace nelmo::dialer

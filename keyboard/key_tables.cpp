@@ -87,6 +87,7 @@ constexpr Byte alt_0 = 0x81;
 constexpr Byte ctrl_page_up = 0x84;
 
 constexpr KeyEntry local{KeyAction::local_command, nullptr};
+constexpr KeyEntry beep{KeyAction::beep, nullptr};
 
 struct KeyRow {
     Byte scan;
@@ -256,6 +257,9 @@ static_assert(lists_each_key_once(shared_local_rows, vt52_application_rows));
 
 constexpr KeyStringTable expand(std::span<const KeyRow> own) {
     KeyStringTable table{};
+    // Filled explicitly: GCC 12 loses the member defaults of unlisted entries here, which left
+    // them as local commands.
+    table.fill(beep);
     for (const auto rows : {std::span<const KeyRow>(shared_local_rows), own}) {
         for (const auto& row : rows)
             table[row.scan] = row.entry;
