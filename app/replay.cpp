@@ -1,12 +1,242 @@
+// The headless replay: a captured session's bytes reach the terminal on the virtual platform as
+// received bytes, and the screen they leave is printed as text. No file but FILE and OUT is
+// touched, and nothing is printed on a printer.
 #include "app/entry_points.hpp"
 
+#include "core/control_flow.hpp"
+#include "core/main_loop.hpp"
+#include "core/startup.hpp"
+#include "core/terminal.hpp"
+#include "platform/cp437.hpp"
+#include "platform/virtual/virtual_platform.hpp"
+#include "serial/serial_port.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace nelmo::app {
 
-int replay_main(std::span<char*>) {
-    std::fputs("nelmo: --replay is not available yet\n", stderr);
-    return 2;
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int failure_status = 2;
+constexpr std::size_t feed_chunk = 4096;
+// A wait that takes no byte for this long while input remains is waiting for a key.
+constexpr platform::Duration key_answer_after = 1min;
+// With all input consumed, the terminal has nothing more to do after this long.
+constexpr platform::Duration end_after = 10s;
+constexpr platform::Key answer_key{0x0D, 0x1C}; // Enter
+
+constexpr std::string_view usage = "usage: nelmo --replay FILE [--attributes] [--sent OUT]\n";
+
+struct ReplayOptions {
+    std::string file;
+    bool attributes = false;
+    std::optional<std::string> sent_file;
+};
+
+void report(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+std::optional<ReplayOptions> parse_options(std::span<char*> args) {
+    ReplayOptions options;
+    bool have_file = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string_view arg(args[i]);
+        const bool takes_value = arg == "--replay" || arg == "--sent";
+        if (takes_value && i + 1 == args.size()) {
+            report("nelmo: " + std::string(arg) + " needs a file name\n");
+            report(usage);
+            return std::nullopt;
+        }
+        if (arg == "--replay") {
+            options.file = args[++i];
+            have_file = true;
+        } else if (arg == "--sent") {
+            options.sent_file = args[++i];
+        } else if (arg == "--attributes") {
+            options.attributes = true;
+        } else {
+            report("nelmo: unexpected argument '" + std::string(arg) + "'\n");
+            report(usage);
+            return std::nullopt;
+        }
+    }
+    if (!have_file) {
+        report(usage);
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        report("nelmo: cannot read " + path + ": " + std::strerror(errno) + "\n");
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
+        report("nelmo: cannot read " + path + ": " + std::strerror(error) + "\n");
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// Hands FILE's bytes to the line a chunk at a time, and ends the waits that only a user could
+// end: a wait for a key is answered while input remains, and once everything is consumed the
+// terminal's idle wait ends the replay.
+class ReplayFeed {
+  public:
+    ReplayFeed(core::Terminal& t, platform::VirtualPlatform& p, std::vector<std::uint8_t> bytes)
+        : t_(t), platform_(p), bytes_(std::move(bytes)) {}
+
+    // Gives the line the next chunk once it has delivered the last one.
+    bool top_up() {
+        if (platform_.com1.has_pending_input() || offset_ == bytes_.size()) return false;
+        const std::size_t end = std::min(bytes_.size(), offset_ + feed_chunk);
+        for (; offset_ < end; ++offset_)
+            platform_.com1.inject_byte(bytes_[offset_]);
+        return true;
+    }
+
+    bool input_remains() const {
+        return offset_ < bytes_.size() || platform_.com1.has_pending_input() ||
+               !serial::ring_empty(t_);
+    }
+
+    // Called by every wait that no arrival ends.
+    void on_starved() {
+        if (top_up()) return;
+        const auto now = platform_.time.now();
+        const Progress progress{t_.ring.ring_read_index, t_.ring.ring_count};
+        if (progress != last_progress_) {
+            last_progress_ = progress;
+            stalled_since_ = now;
+        }
+        if (input_remains()) {
+            if (now - stalled_since_ >= key_answer_after) {
+                platform_.keys.keys.push_back(answer_key);
+                stalled_since_ = now;
+            }
+            return;
+        }
+        if (now - stalled_since_ >= end_after) throw platform::VirtualStarved{};
+    }
+
+  private:
+    struct Progress {
+        std::uint16_t read_index = 0;
+        std::uint8_t count = 0;
+        friend bool operator==(const Progress&, const Progress&) = default;
+    };
+
+    core::Terminal& t_;
+    platform::VirtualPlatform& platform_;
+    std::vector<std::uint8_t> bytes_;
+    std::size_t offset_ = 0;
+    Progress last_progress_{};
+    platform::TimePoint stalled_since_{};
+};
+
+// Runs the terminal from the state start-up leaves until every byte is consumed; a restart
+// (the host's ESC c) starts it again from there.
+void run_replay(core::Terminal& t, ReplayFeed& feed) {
+    core::power_on(t);
+    for (;;) {
+        try {
+            feed.top_up();
+            core::run_until_idle(t);
+            if (!feed.input_remains()) return;
+        } catch (const core::RestartRequest&) {
+            core::power_on(t);
+        }
+    }
+}
+
+std::string screen_text(const platform::VideoMemory& video, bool attributes) {
+    constexpr char hex_digits[] = "0123456789abcdef";
+    const auto& cells = video.cells(0);
+    std::string text;
+    for (const auto& row : cells) {
+        for (const auto& cell : row)
+            platform::append_cp437_utf8(text, cell.code);
+        text += '\n';
+    }
+    if (!attributes) return text;
+    for (const auto& row : cells) {
+        for (const auto& cell : row) {
+            text += hex_digits[cell.attribute >> 4];
+            text += hex_digits[cell.attribute & 0x0F];
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+bool write_sent(const std::string& path, const std::vector<std::uint8_t>& sent) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        report("nelmo: cannot write " + path + ": " + std::strerror(errno) + "\n");
+        return false;
+    }
+    const bool written = std::fwrite(sent.data(), 1, sent.size(), file) == sent.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        report("nelmo: cannot write " + path + "\n");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int replay_main(std::span<char*> args) {
+    const auto options = parse_options(args);
+    if (!options) return failure_status;
+    auto bytes = read_file(options->file);
+    if (!bytes) return failure_status;
+
+    platform::VirtualPlatform virtual_platform;
+    virtual_platform.com1.holds_back = true;
+    virtual_platform.com2.holds_back = true;
+    core::Terminal t(virtual_platform);
+    ReplayFeed feed(t, virtual_platform, std::move(*bytes));
+    virtual_platform.starvation_limit = platform::Duration::zero();
+    virtual_platform.on_starved = [&feed] { feed.on_starved(); };
+
+    try {
+        run_replay(t, feed);
+    } catch (const core::ProgramEnd&) {
+    } catch (const platform::VirtualStarved&) {
+    }
+
+    if (options->sent_file && !write_sent(*options->sent_file, virtual_platform.com1.sent)) {
+        return failure_status;
+    }
+    const std::string text = screen_text(t.video, options->attributes);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : failure_status;
 }
 
 } // namespace nelmo::app

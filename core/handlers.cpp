@@ -1,11 +1,17 @@
-// Installing the handlers, and the state that start-up leaves with the record in memory.
+// Installing the handlers, the reset, and the state that start-up leaves with the record in
+// memory; the pieces of start-up that power_on shares with it.
+#include "core/dos_hooks.hpp"
+#include "core/startup.hpp"
 #include "core/terminal.hpp"
 #include "emulation/cursor.hpp"
 #include "screen/status_line.hpp"
+#include "setup/user_memory.hpp"
 
 namespace nelmo::core {
 
 namespace {
+
+constexpr std::uint8_t monochrome = 3;
 
 void select_key_tables(Terminal& t) {
     const bool ansi = t.settings.ansi_mode == 1;
@@ -25,8 +31,43 @@ void apply_screen_attributes(Terminal& t) {
 
 } // namespace
 
+void note_dos_states(Terminal& t) {
+    designate_ground_table(t.settings);
+    t.emulator.active_set = emulation::CharsetSlot::g0;
+    t.emulator.saved_active_set = emulation::CharsetSlot::g0;
+    auto& machine = t.platform.machine();
+    auto& s = t.startup;
+    s.os_major_version = machine.dos_major_version();
+    if (s.os_major_version == 0) return;
+    s.saved_cursor_shape = t.video.cursor_shape();
+    s.saved_break_state = machine.break_checking() ? 1 : 0;
+    s.saved_verify_state = machine.write_verify() ? 1 : 0;
+    machine.set_write_verify(true);
+}
+
+std::uint8_t read_equipment(Terminal& t) {
+    const std::uint16_t word = t.platform.machine().equipment_word();
+    const auto printers = static_cast<std::uint8_t>((word >> 14) & 0x03);
+    const auto serial_ports = static_cast<std::uint8_t>((word >> 9) & 0x07);
+    const auto adapter = static_cast<std::uint8_t>((word >> 4) & 0x03);
+    if (printers != 0) t.emulator.printer_count = printers;
+    if (serial_ports != 0) t.startup.serial_port_count = serial_ports;
+    if (adapter == 0) return adapter;
+    t.emulator.display_adapter = adapter;
+    const bool dos1 = t.startup.os_major_version == 0;
+    if (dos1) t.startup.saved_cursor_shape = screen::colour_cursor_shapes.underline_cursor_shape;
+    if (adapter == monochrome) {
+        t.cursor_shapes = screen::monochrome_cursor_shapes;
+        if (dos1) {
+            t.startup.saved_cursor_shape = screen::monochrome_cursor_shapes.underline_cursor_shape;
+        }
+    }
+    return adapter;
+}
+
 void install_handlers(Terminal& t) {
     t.emulator.insert_mode = 0;
+    t.startup.critical_prompt.install(t);
     serial::init_serial_port(t);
     serial::ring_reset(t);
     screen::draw_status_line(t);
@@ -34,22 +75,19 @@ void install_handlers(Terminal& t) {
     t.startup.handlers_installed = true;
 }
 
-void power_on(Terminal& t) {
-    auto& s = t.settings;
-    designate_ground_table(s);
-    t.emulator.active_set = emulation::CharsetSlot::g0;
-    t.emulator.saved_active_set = emulation::CharsetSlot::g0;
-    derive_stop_bit_flag(s);
-    if (s.uk_charset == 1) {
-        t.emulator.g0_set = emulation::uk_set;
-        t.emulator.g1_set = emulation::uk_set;
-    }
-    t.setup.com_port_digit = static_cast<char>('1' + (s.com_port & 1));
-    serial::select_serial_port(t, s.com_port);
+void reset_terminal(Terminal& t) {
     select_key_tables(t);
     install_handlers(t);
     emulation::erase_cursor_region(t);
     emulation::home_cursor(t);
+}
+
+void power_on(Terminal& t) {
+    note_dos_states(t);
+    setup::note_display_adapter(t, read_equipment(t));
+    setup::apply_startup_adjustments(t);
+    serial::select_serial_port(t, t.settings.com_port);
+    reset_terminal(t);
 }
 
 } // namespace nelmo::core

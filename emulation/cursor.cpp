@@ -1,33 +1,229 @@
+// Cursor moves, erasing, scrolling and line and character editing, straight on the screen.
+// DECSTBM that would leave the screen (Pb > 24) or hold fewer than two rows (Pt >= Pb) is ignored.
 #include "emulation/cursor.hpp"
 
 #include "core/terminal.hpp"
+#include "emulation/display.hpp"
+
+#include <algorithm>
 
 namespace nelmo::emulation {
 
-void cursor_up(core::Terminal&, std::uint8_t) {}
-void cursor_down(core::Terminal&, std::uint8_t) {}
-void cursor_forward(core::Terminal&, std::uint8_t) {}
-void cursor_backward(core::Terminal&, std::uint8_t) {}
-void cursor_position(core::Terminal&, std::uint8_t) {}
-void erase_in_display(core::Terminal&, std::uint8_t) {}
-void erase_in_line(core::Terminal&, std::uint8_t) {}
-void insert_lines(core::Terminal&, std::uint8_t) {}
-void delete_lines(core::Terminal&, std::uint8_t) {}
-void insert_characters(core::Terminal&, std::uint8_t) {}
-void delete_characters(core::Terminal&, std::uint8_t) {}
-void set_scrolling_region(core::Terminal&, std::uint8_t) {}
-void index(core::Terminal&, std::uint8_t) {}
-void next_line(core::Terminal&, std::uint8_t) {}
-void reverse_index(core::Terminal&, std::uint8_t) {}
-void save_cursor(core::Terminal&, std::uint8_t) {}
-void restore_cursor(core::Terminal&, std::uint8_t) {}
+namespace {
+
+using platform::Window;
+
+constexpr int page = screen::terminal_page;
+constexpr int last_column = platform::screen_columns - 1;
+constexpr int last_terminal_row = screen::last_terminal_row;
+constexpr int terminal_rows = last_terminal_row + 1;
+constexpr int columns = platform::screen_columns;
+
+platform::CursorPosition cursor(const core::Terminal& t) {
+    return t.video.get_cursor(page);
+}
+
+void move_cursor(core::Terminal& t, int row, int column) {
+    t.video.set_cursor(page, row, column);
+}
+
+// Pn with 0 taken as 1.
+int count(const core::Terminal& t) {
+    return std::max<int>(t.emulator.params[0], 1);
+}
+
+void blank(core::Terminal& t, const Window& window) {
+    screen::clear_window(t, window);
+}
+
+void blank_rows(core::Terminal& t, int top, int bottom) {
+    if (top <= bottom) blank(t, Window{top, 0, bottom, last_column});
+}
+
+void erase_to_end_of_line(core::Terminal& t, int r, int c) {
+    blank(t, Window{r, c, r, last_column});
+}
+
+bool inside_region(const core::Terminal& t, int r) {
+    return r >= t.emulator.top_margin && r <= t.emulator.bottom_margin;
+}
+
+// n blanks from (r, c) on, all with one attribute.
+void write_blanks(core::Terminal& t, int r, int c, int n, std::uint8_t attribute) {
+    for (int column = c; column < c + n; ++column) {
+        t.video.cell(page, r, column) = platform::Cell{' ', attribute};
+    }
+}
+
+Window region_from(const core::Terminal& t, int top) {
+    return Window{top, 0, t.emulator.bottom_margin, last_column};
+}
+
+void scroll_region_down(core::Terminal& t) {
+    t.video.scroll_down(region_from(t, t.emulator.top_margin), 1, blank_attribute(t));
+}
+
+} // namespace
+
+void cursor_up(core::Terminal& t, std::uint8_t) {
+    const auto [r, c] = cursor(t);
+    move_cursor(t, std::max(r - count(t), int{t.emulator.top_limit}), c);
+}
+
+void cursor_down(core::Terminal& t, std::uint8_t) {
+    const auto [r, c] = cursor(t);
+    move_cursor(t, std::min(r + count(t), int{t.emulator.bottom_limit}), c);
+}
+
+void cursor_forward(core::Terminal& t, std::uint8_t) {
+    const auto [r, c] = cursor(t);
+    move_cursor(t, r, std::min(c + count(t), last_column));
+}
+
+void cursor_backward(core::Terminal& t, std::uint8_t) {
+    const auto [r, c] = cursor(t);
+    move_cursor(t, r, std::max(c - count(t), 0));
+}
+
+void cursor_position(core::Terminal& t, std::uint8_t) {
+    const auto& p = t.emulator.params;
+    const int row = std::clamp<int>(p[0], 1, terminal_rows) - 1;
+    const int column = std::clamp<int>(p[1], 1, columns) - 1;
+    move_cursor(t, row, column);
+}
+
+void erase_in_display(core::Terminal& t, std::uint8_t) {
+    const auto& e = t.emulator;
+    const auto [r, c] = cursor(t);
+    switch (e.params[0]) {
+    case 0:
+        erase_to_end_of_line(t, r, c);
+        blank_rows(t, r + 1, e.bottom_limit);
+        return;
+    case 1:
+        blank_rows(t, e.top_limit, r - 1);
+        blank(t, Window{r, 0, r, c});
+        return;
+    default: erase_cursor_region(t); return;
+    }
+}
+
+void erase_in_line(core::Terminal& t, std::uint8_t) {
+    const auto [r, c] = cursor(t);
+    switch (t.emulator.params[0]) {
+    case 0: erase_to_end_of_line(t, r, c); return;
+    case 1: blank(t, Window{r, 0, r, c}); return;
+    default: blank_rows(t, r, r); return;
+    }
+}
+
+void insert_lines(core::Terminal& t, std::uint8_t) {
+    const int r = cursor(t).row;
+    if (!inside_region(t, r)) return;
+    const std::uint8_t fill = t.video.read_cell(page).attribute;
+    t.video.scroll_down(region_from(t, r), count(t), fill);
+}
+
+void delete_lines(core::Terminal& t, std::uint8_t) {
+    const int r = cursor(t).row;
+    if (!inside_region(t, r)) return;
+    t.video.scroll_up(region_from(t, r), count(t), blank_attribute(t));
+}
+
+void insert_characters(core::Terminal& t, std::uint8_t) {
+    const auto [r, c] = cursor(t);
+    const int n = count(t);
+    if (c + n > last_column) {
+        erase_to_end_of_line(t, r, c);
+        return;
+    }
+    const std::uint8_t fill = t.video.cell(page, r, c).attribute;
+    for (int column = last_column - n; column >= c; --column) {
+        t.video.cell(page, r, column + n) = t.video.cell(page, r, column);
+    }
+    write_blanks(t, r, c, n, fill);
+}
+
+void delete_characters(core::Terminal& t, std::uint8_t) {
+    const auto [r, c] = cursor(t);
+    const int n = count(t);
+    if (c + n > last_column) {
+        erase_to_end_of_line(t, r, c);
+        return;
+    }
+    const std::uint8_t fill = t.video.cell(page, r, last_column).attribute;
+    for (int column = c + n; column <= last_column; ++column) {
+        t.video.cell(page, r, column - n) = t.video.cell(page, r, column);
+    }
+    write_blanks(t, r, columns - n, n, fill);
+}
+
+void set_scrolling_region(core::Terminal& t, std::uint8_t) {
+    auto& e = t.emulator;
+    const int top = std::max<int>(e.params[0], 1);
+    const int bottom = e.params[1] == 0 ? terminal_rows : e.params[1];
+    if (bottom > terminal_rows || top >= bottom) return;
+    e.top_margin = static_cast<std::uint8_t>(top - 1);
+    e.bottom_margin = static_cast<std::uint8_t>(bottom - 1);
+    home_cursor(t);
+}
+
+void index(core::Terminal& t, std::uint8_t) {
+    const auto [r, c] = cursor(t);
+    if (r + 1 > t.emulator.bottom_margin) {
+        scroll_region_up(t);
+    } else {
+        move_cursor(t, r + 1, c);
+    }
+}
+
+void next_line(core::Terminal& t, std::uint8_t) {
+    const int r = cursor(t).row;
+    if (r + 1 > t.emulator.bottom_margin) {
+        scroll_region_up(t);
+        move_cursor(t, r, 0);
+    } else {
+        move_cursor(t, r + 1, 0);
+    }
+}
+
+void reverse_index(core::Terminal& t, std::uint8_t) {
+    const auto [r, c] = cursor(t);
+    if (r - 1 < t.emulator.top_margin) {
+        scroll_region_down(t);
+    } else {
+        move_cursor(t, r - 1, c);
+    }
+}
+
+void save_cursor(core::Terminal& t, std::uint8_t) {
+    auto& e = t.emulator;
+    e.saved_cursor = cursor(t);
+    e.saved_attribute = e.current_attribute;
+    e.saved_active_set = e.active_set;
+    e.saved_top_limit = e.top_limit;
+    e.saved_bottom_limit = e.bottom_limit;
+}
+
+void restore_cursor(core::Terminal& t, std::uint8_t) {
+    auto& e = t.emulator;
+    if (e.saved_attribute == nothing_saved) {
+        home_cursor(t);
+        return;
+    }
+    move_cursor(t, e.saved_cursor.row, e.saved_cursor.column);
+    e.current_attribute = e.saved_attribute;
+    e.active_set = e.saved_active_set;
+    e.top_limit = e.saved_top_limit;
+    e.bottom_limit = e.saved_bottom_limit;
+}
 
 void home_cursor(core::Terminal& t) {
-    t.video.set_cursor(0, t.emulator.top_limit, 0);
+    move_cursor(t, t.emulator.top_limit, 0);
 }
 
 void erase_cursor_region(core::Terminal& t) {
-    screen::clear_window(t, platform::Window{t.emulator.top_limit, 0, t.emulator.bottom_limit, 79});
+    blank_rows(t, t.emulator.top_limit, t.emulator.bottom_limit);
     screen::apply_cursor_shape(t);
 }
 

@@ -1,24 +1,185 @@
+// Character output through `display_char`, the character sets and their designation. The
+// Scroll Lock hold waits on the platform clock in short steps, serving the line meanwhile.
 #include "emulation/display.hpp"
 
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+#include "emulation/cursor.hpp"
+#include "emulation/printer.hpp"
+#include "screen/status_line.hpp"
+#include "screen/text_screen.hpp"
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <initializer_list>
 
 namespace nelmo::emulation {
 
-// Placeholder until character output is built: writes and advances, CR and LF move.
+namespace {
+
+using namespace std::chrono_literals;
+using CharsetMap = std::array<Byte, 256>;
+
+constexpr int page = screen::terminal_page;
+constexpr int last_column = platform::screen_columns - 1;
+constexpr int last_terminal_row = screen::last_terminal_row;
+constexpr platform::Duration scroll_lock_step = 50ms;
+
+constexpr Byte bell = 0x07;
+constexpr Byte backspace = 0x08;
+constexpr Byte line_feed = 0x0A;
+constexpr Byte carriage_return = 0x0D;
+constexpr Byte first_printable = 0x20;
+
+struct Replacement {
+    Byte code;
+    Byte shown;
+};
+
+constexpr CharsetMap identity_plus(std::initializer_list<Replacement> replacements) {
+    CharsetMap map{};
+    for (std::size_t code = 0; code < map.size(); ++code)
+        map[code] = static_cast<Byte>(code);
+    for (const auto& r : replacements)
+        map[r.code] = r.shown;
+    return map;
+}
+
+constexpr CharsetMap ascii_map = identity_plus({});
+
+constexpr CharsetMap uk_map = identity_plus({
+    {'#', 0x9C}, // £
+});
+
+constexpr CharsetMap special_graphics_map = identity_plus({
+    {0x60, 0x04}, // ♦ diamond
+    {0x61, 0xDB}, // █ checkerboard
+    {0x62, 0x1A}, // → HT symbol
+    {0x63, 0x1E}, // ▲ FF symbol
+    {0x64, 0x1B}, // ← CR symbol
+    {0x65, 0x18}, // ↑ LF symbol
+    {0x66, 0xF8}, // ° degree
+    {0x67, 0xF1}, // ± plus/minus
+    {0x68, 0x19}, // ↓ NL symbol
+    {0x69, 0x17}, // ↨ VT symbol
+    {0x6A, 0xD9}, // ┘ lower right corner
+    {0x6B, 0xBF}, // ┐ upper right corner
+    {0x6C, 0xDA}, // ┌ upper left corner
+    {0x6D, 0xC0}, // └ lower left corner
+    {0x6E, 0xC5}, // ┼ crossing lines
+    {0x6F, 0xC4}, // ─ scan line 1
+    {0x70, 0xC4}, // ─ scan line 3
+    {0x71, 0xC4}, // ─ scan line 5
+    {0x72, 0xC4}, // ─ scan line 7
+    {0x73, 0xC4}, // ─ scan line 9
+    {0x74, 0xC3}, // ├ left T
+    {0x75, 0xB4}, // ┤ right T
+    {0x76, 0xC1}, // ┴ bottom T
+    {0x77, 0xC2}, // ┬ top T
+    {0x78, 0xB3}, // │ vertical bar
+    {0x79, 0xF3}, // ≤ less than or equal
+    {0x7A, 0xF2}, // ≥ greater than or equal
+    {0x7B, 0x14}, // ¶ pi
+    {0x7C, 0xF7}, // ≈ not equal
+    {0x7D, 0x9C}, // £ pound sterling
+    {0x7E, 0xFA}, // · centred dot
+    {0x7F, 0x20}, //   DEL
+});
+
+// Codes 0x80-0xFF are shown as they are in every set.
+static_assert(special_graphics_map[0x5F] == 0x5F && special_graphics_map[0x80] == 0x80);
+
+const CharsetMap& charset_map(Byte set_code) {
+    switch (set_code) {
+    case special_graphics_set: return special_graphics_map;
+    case uk_set: return uk_map;
+    default: return ascii_map;
+    }
+}
+
+Byte active_set_code(const EmulatorState& e) {
+    return e.active_set == CharsetSlot::g1 ? e.g1_set : e.g0_set;
+}
+
+bool scroll_lock_on(core::Terminal& t) {
+    return (t.platform.keyboard().shift_state() & platform::scroll_lock_bit) != 0;
+}
+
+// Output stops while Scroll Lock is on; the ring fills meanwhile and flow control stops the host.
+void hold_while_scroll_lock(core::Terminal& t) {
+    screen::refresh_lock_indicators(t);
+    while (scroll_lock_on(t)) {
+        screen::refresh_status(t);
+        core::pause(t, scroll_lock_step);
+    }
+    screen::refresh_lock_indicators(t);
+}
+
+// The row below r, scrolling the region at its bottom margin; rows 23 and 24 go nowhere.
+void next_row(core::Terminal& t, int r, int c) {
+    if (r == t.emulator.bottom_margin) {
+        scroll_region_up(t);
+        t.video.set_cursor(page, r, c);
+    } else if (r < last_terminal_row) {
+        t.video.set_cursor(page, r + 1, c);
+    } else {
+        t.video.set_cursor(page, r, c);
+    }
+}
+
+void control_char(core::Terminal& t, Byte code, int r, int c) {
+    switch (code) {
+    case backspace:
+        if (c > 0) t.video.set_cursor(page, r, c - 1);
+        return;
+    case carriage_return: t.video.set_cursor(page, r, 0); return;
+    case line_feed: next_row(t, r, c); return;
+    case bell: core::beep(t); return;
+    default: return;
+    }
+}
+
+// Columns c..78 move one place right; column 79 is lost.
+void open_gap(core::Terminal& t, int r, int c) {
+    for (int column = last_column - 1; column >= c; --column) {
+        t.video.cell(page, r, column + 1) = t.video.cell(page, r, column);
+    }
+}
+
+// ESC ( final into G0, ESC ) final into G1; any other intermediate designates nothing.
+void designate(core::Terminal& t, Byte set_code) {
+    auto& e = t.emulator;
+    switch (e.intermediates[0]) {
+    case '(': e.g0_set = set_code; return;
+    case ')': e.g1_set = set_code; return;
+    default: return;
+    }
+}
+
+} // namespace
+
 void display_char(core::Terminal& t, std::uint8_t code) {
-    auto cursor = t.video.get_cursor(0);
-    if (code == 0x0D) {
-        t.video.set_cursor(0, cursor.row, 0);
+    auto& e = t.emulator;
+    if (e.printer_controller == 1) {
+        printer_out(t, code);
         return;
     }
-    if (code == 0x0A) {
-        if (cursor.row < 23) t.video.set_cursor(0, cursor.row + 1, cursor.column);
+    if (scroll_lock_on(t)) hold_while_scroll_lock(t);
+    const auto [r, c] = t.video.get_cursor(page);
+    if (e.auto_print == 1) auto_print_copy(t, code);
+    if (code < first_printable) {
+        control_char(t, code, r, c);
         return;
     }
-    if (code < 0x20) return;
-    t.video.write_cells(0, code, t.emulator.current_attribute);
-    if (cursor.column < 79) t.video.set_cursor(0, cursor.row, cursor.column + 1);
+    const Byte shown = charset_map(active_set_code(e))[code];
+    if (e.insert_mode == 1 && c < last_column) open_gap(t, r, c);
+    t.video.cell(page, r, c) = platform::Cell{shown, e.current_attribute};
+    if (c < last_column) {
+        t.video.set_cursor(page, r, c + 1);
+    } else if (t.settings.wraparound == 1) {
+        next_row(t, r, 0);
+    }
 }
 
 void display_message(core::Terminal& t, std::string_view text) {
@@ -28,21 +189,42 @@ void display_message(core::Terminal& t, std::string_view text) {
     }
 }
 
-std::uint8_t translate_char(std::uint8_t, std::uint8_t code) {
-    return code;
+std::uint8_t translate_char(std::uint8_t set_code, std::uint8_t code) {
+    return charset_map(set_code)[code];
 }
 
 void display_received(core::Terminal& t, std::uint8_t code) {
     display_char(t, code);
 }
+
 void display_as_line_feed(core::Terminal& t, std::uint8_t) {
-    display_char(t, 0x0A);
+    display_char(t, line_feed);
 }
-void invoke_g1(core::Terminal&, std::uint8_t) {}
-void invoke_g0(core::Terminal&, std::uint8_t) {}
-void designate_special_graphics(core::Terminal&, std::uint8_t) {}
-void designate_uk(core::Terminal&, std::uint8_t) {}
-void designate_ascii(core::Terminal&, std::uint8_t) {}
-void scroll_region_up(core::Terminal&) {}
+
+void invoke_g1(core::Terminal& t, std::uint8_t) {
+    t.emulator.active_set = CharsetSlot::g1;
+}
+
+void invoke_g0(core::Terminal& t, std::uint8_t) {
+    t.emulator.active_set = CharsetSlot::g0;
+}
+
+void designate_special_graphics(core::Terminal& t, std::uint8_t) {
+    designate(t, special_graphics_set);
+}
+
+void designate_uk(core::Terminal& t, std::uint8_t) {
+    designate(t, uk_set);
+}
+
+void designate_ascii(core::Terminal& t, std::uint8_t) {
+    designate(t, ascii_set);
+}
+
+void scroll_region_up(core::Terminal& t) {
+    const auto& e = t.emulator;
+    t.video.scroll_up(platform::Window{e.top_margin, 0, e.bottom_margin, last_column}, 1,
+                      blank_attribute(t));
+}
 
 } // namespace nelmo::emulation

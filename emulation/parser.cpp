@@ -1,19 +1,130 @@
+// The escape-sequence reader. Parameters beyond the 14th, and ESC-sequence bytes beyond the 14th,
+// are read up to the final and dropped; inside a sequence bit 7 of every byte is cleared.
 #include "emulation/parser.hpp"
 
+#include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+#include "emulation/dispatch.hpp"
+#include "emulation/display.hpp"
+#include "serial/serial_port.hpp"
+#include "transfer/transfer_commands.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
 
 namespace nelmo::emulation {
 
-void parse_escape(core::Terminal&, std::uint8_t) {}
+namespace {
 
-std::uint8_t read_sequence_byte(core::Terminal&) {
-    return 'a';
+using namespace std::chrono_literals;
+
+// How long the reader waits for the next byte of a sequence before it drops it.
+constexpr platform::Duration sequence_timeout = 500ms;
+
+constexpr Byte control_sequence_introducer = '[';
+constexpr Byte cancel = 0x18;
+constexpr Byte dropped_sequence = 'a';
+constexpr Byte parameter_separator = ';';
+constexpr Byte subparameter_separator = ':';
+constexpr Byte first_final = 0x30;
+constexpr Byte first_csi_final = 0x40;
+constexpr int decimal = 10;
+
+std::optional<Byte> wait_for_sequence_byte(core::Terminal& t) {
+    auto& clock = t.platform.clock();
+    const auto deadline = clock.now() + sequence_timeout;
+    for (;;) {
+        core::take_exit_if_requested(t);
+        t.platform.wait_until(deadline);
+        if (const auto byte = serial::ring_take(t)) return byte;
+        if (clock.now() >= deadline) return std::nullopt;
+    }
 }
 
-ParameterRead read_parameter(core::Terminal&) {
-    return {};
+bool is_private_marker(Byte byte) {
+    return byte >= '<' && byte <= '?';
 }
 
-void toggle_show_esc_mode(core::Terminal&) {}
+void read_control_sequence(core::Terminal& t) {
+    auto& e = t.emulator;
+    int index = 0;
+    for (;;) {
+        const auto [value, terminator] = read_parameter(t);
+        if (index < parameter_capacity) e.params[static_cast<std::size_t>(index)] = value;
+        if (terminator != parameter_separator) {
+            e.param_count = static_cast<std::uint16_t>(std::min(index + 1, parameter_capacity));
+            csi_final_table[terminator - first_csi_final](t, terminator);
+            return;
+        }
+        index = std::min(index + 1, parameter_capacity);
+    }
+}
+
+} // namespace
+
+void parse_escape(core::Terminal& t, std::uint8_t) {
+    auto& e = t.emulator;
+    if (e.show_esc_mode == 1) {
+        display_message(t, "<ESC>");
+        return;
+    }
+    e.params[0] = 0;
+    e.params[1] = 0;
+    e.intermediates[0] = 0;
+    e.intermediates[1] = 0;
+
+    Byte byte = read_sequence_byte(t);
+    if (byte == control_sequence_introducer) {
+        read_control_sequence(t);
+        return;
+    }
+    std::size_t stored = 0;
+    for (;;) {
+        if (stored < e.intermediates.size()) e.intermediates[stored++] = byte;
+        if (byte >= first_final) break;
+        byte = read_sequence_byte(t);
+    }
+    const auto& table = t.settings.ansi_mode == 0 ? vt52_esc_final_table : ansi_esc_final_table;
+    table[byte - first_final](t, byte);
+}
+
+std::uint8_t read_sequence_byte(core::Terminal& t) {
+    auto byte = serial::ring_take(t);
+    if (!byte) byte = wait_for_sequence_byte(t);
+    if (!byte) {
+        core::beep(t);
+        return dropped_sequence;
+    }
+    if (t.transfer.capture_active == 1) transfer::capture_byte(t, *byte);
+    const Byte seven_bit = *byte & 0x7F;
+    return seven_bit == cancel ? dropped_sequence : seven_bit;
+}
+
+ParameterRead read_parameter(core::Terminal& t) {
+    Byte value = 0;
+    for (;;) {
+        const Byte byte = read_sequence_byte(t);
+        if (byte >= first_csi_final || byte == parameter_separator) return {value, byte};
+        if (byte < '0' || byte == subparameter_separator) continue;
+        if (is_private_marker(byte)) {
+            t.emulator.intermediates[0] = byte;
+            continue;
+        }
+        value = static_cast<Byte>(value * decimal + (byte - '0'));
+    }
+}
+
+void toggle_show_esc_mode(core::Terminal& t) {
+    auto& e = t.emulator;
+    if (e.show_esc_mode == 1) {
+        e.show_esc_mode = 0;
+        t.settings.wraparound = e.saved_wraparound;
+        return;
+    }
+    e.saved_wraparound = t.settings.wraparound;
+    t.settings.wraparound = 1;
+    e.show_esc_mode = 1;
+}
 
 } // namespace nelmo::emulation

@@ -1,29 +1,170 @@
+// The printer on the first printer port: auto print, printer controller mode, print screen and
+// print line. Turning a mode on needs a printer that reports ready; once on, the printer is not
+// asked again. Media copy as a whole is refused while no printer is ready.
 #include "emulation/printer.hpp"
 
 #include "core/terminal.hpp"
 
+#include <array>
+#include <utility>
+
 namespace nelmo::emulation {
 
-void media_copy(core::Terminal&, std::uint8_t) {}
-void vt52_print_cursor_line(core::Terminal&, std::uint8_t) {}
-void vt52_printer_controller_on(core::Terminal&, std::uint8_t) {}
-void vt52_printer_controller_off(core::Terminal&, std::uint8_t) {}
-void vt52_print_screen(core::Terminal&, std::uint8_t) {}
-void vt52_auto_print_on(core::Terminal&, std::uint8_t) {}
-void vt52_auto_print_off(core::Terminal&, std::uint8_t) {}
-void printer_out(core::Terminal&, std::uint8_t) {}
-std::uint8_t printer_status(core::Terminal&) {
-    return 0;
+namespace {
+
+constexpr std::uint8_t printer_fault_bits = 0x01 | 0x08 | 0x20; // time-out, I/O error, paper
+constexpr std::uint8_t line_feed = 0x0A;
+constexpr std::uint8_t carriage_return = 0x0D;
+constexpr std::uint8_t form_feed = 0x0C;
+
+void auto_print_on(core::Terminal& t) {
+    if (printer_ready(t)) t.emulator.auto_print = 1;
 }
-bool printer_ready(core::Terminal&) {
-    return false;
+
+void auto_print_off(core::Terminal& t) {
+    t.emulator.auto_print = 0;
 }
-void auto_print_copy(core::Terminal&, std::uint8_t) {}
-void print_line(core::Terminal&, int) {}
-void print_screen(core::Terminal&) {}
-void print_cursor_line(core::Terminal&) {}
-void printer_controller_on(core::Terminal&) {}
-void printer_controller_off(core::Terminal&) {}
-void toggle_auto_print(core::Terminal&) {}
+
+// The host is asked to pause while lines are printed and the ring fills. The XON after printing
+// is left out while the ring itself holds the host back: the ring's own XON releases it later,
+// once the ring has room again.
+void pause_host(core::Terminal& t) {
+    serial::send_to_host(t, serial::xoff);
+}
+
+void resume_host(core::Terminal& t) {
+    if (t.ring.xoff_sent == 0) serial::send_to_host(t, serial::xon);
+}
+
+using MediaCopy = void (*)(core::Terminal& t);
+
+void no_copy(core::Terminal&) {}
+
+struct MediaCopyRow {
+    std::uint8_t value;
+    MediaCopy function;
+};
+
+constexpr MediaCopyRow media_copy_rows[] = {
+    {0, print_screen          },
+    {4, printer_controller_off},
+    {5, printer_controller_on },
+};
+
+constexpr MediaCopyRow private_media_copy_rows[] = {
+    {1, print_cursor_line},
+    {4, auto_print_off   },
+    {5, auto_print_on    },
+};
+
+// Media copy looks up the values 0-5; larger ones are ignored.
+template <std::size_t N> constexpr std::array<MediaCopy, 6> expand(const MediaCopyRow (&rows)[N]) {
+    std::array<MediaCopy, 6> table{};
+    table.fill(no_copy);
+    for (const auto& row : rows)
+        table[row.value] = row.function;
+    return table;
+}
+
+constexpr auto media_copy_table = expand(media_copy_rows);
+constexpr auto private_media_copy_table = expand(private_media_copy_rows);
+
+} // namespace
+
+void media_copy(core::Terminal& t, std::uint8_t) {
+    if (!printer_ready(t)) return;
+    const auto& table =
+        t.emulator.intermediates[0] == '?' ? private_media_copy_table : media_copy_table;
+    const std::uint8_t value = t.emulator.params[0];
+    if (value < table.size()) table[value](t);
+}
+
+void vt52_print_cursor_line(core::Terminal& t, std::uint8_t) {
+    print_cursor_line(t);
+}
+void vt52_printer_controller_on(core::Terminal& t, std::uint8_t) {
+    printer_controller_on(t);
+}
+void vt52_printer_controller_off(core::Terminal& t, std::uint8_t) {
+    printer_controller_off(t);
+}
+void vt52_print_screen(core::Terminal& t, std::uint8_t) {
+    print_screen(t);
+}
+void vt52_auto_print_on(core::Terminal& t, std::uint8_t) {
+    auto_print_on(t);
+}
+void vt52_auto_print_off(core::Terminal& t, std::uint8_t) {
+    auto_print_off(t);
+}
+
+void printer_out(core::Terminal& t, std::uint8_t byte) {
+    t.platform.printer().print(byte);
+}
+
+std::uint8_t printer_status(core::Terminal& t) {
+    return t.platform.printer().status();
+}
+
+bool printer_ready(core::Terminal& t) {
+    return t.emulator.printer_count != 0 && (printer_status(t) & printer_fault_bits) == 0;
+}
+
+// Local texts on the status line are not copied.
+void auto_print_copy(core::Terminal& t, std::uint8_t byte) {
+    if (t.emulator.auto_print != 1) return;
+    if (t.video.get_cursor(screen::terminal_page).row == screen::status_row) return;
+    printer_out(t, byte);
+}
+
+// The row as the screen holds it, trailing blanks included.
+void print_line(core::Terminal& t, int row) {
+    if (row < 0 || row >= platform::screen_rows) return;
+    const auto& video = std::as_const(t.video);
+    for (int column = 0; column < platform::screen_columns; ++column) {
+        printer_out(t, video.cell(screen::terminal_page, row, column).code);
+    }
+    printer_out(t, line_feed);
+    printer_out(t, carriage_return);
+}
+
+void print_screen(core::Terminal& t) {
+    const auto cursor = t.video.get_cursor(screen::terminal_page);
+    pause_host(t);
+    const auto& e = t.emulator;
+    const bool full = t.settings.print_extent_full == 1;
+    const int first = full ? e.top_limit : e.top_margin;
+    const int last = full ? e.bottom_limit : e.bottom_margin;
+    for (int row = first; row <= last; ++row)
+        print_line(t, row);
+    if (t.settings.print_form_feed == 1) printer_out(t, form_feed);
+    resume_host(t);
+    t.video.set_cursor(screen::terminal_page, cursor.row, cursor.column);
+}
+
+void print_cursor_line(core::Terminal& t) {
+    const auto cursor = t.video.get_cursor(screen::terminal_page);
+    pause_host(t);
+    print_line(t, cursor.row);
+    resume_host(t);
+    t.video.set_cursor(screen::terminal_page, cursor.row, cursor.column);
+}
+
+void printer_controller_on(core::Terminal& t) {
+    if (printer_ready(t)) t.emulator.printer_controller = 1;
+}
+
+void printer_controller_off(core::Terminal& t) {
+    t.emulator.printer_controller = 0;
+}
+
+// Turning auto print off always acts, so a printer gone off line cannot keep it on.
+void toggle_auto_print(core::Terminal& t) {
+    if (t.emulator.auto_print == 1) {
+        auto_print_off(t);
+    } else {
+        auto_print_on(t);
+    }
+}
 
 } // namespace nelmo::emulation

@@ -1,13 +1,289 @@
+// The four KeyStringTables, written as rows of scan code and entry in the order of their
+// definition and expanded at compile time into the 133-entry arrays the main loop indexes. Every
+// key a table does not list beeps; a static_assert proves no key is listed twice.
 #include "keyboard/key_tables.hpp"
 
+#include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+
+#include <array>
+#include <cstddef>
+#include <span>
 
 namespace nelmo::keyboard {
 
-constinit const KeyStringTable ansi_numeric_keys{};
-constinit const KeyStringTable vt52_numeric_keys{};
-constinit const KeyStringTable ansi_application_keys{};
-constinit const KeyStringTable vt52_application_keys{};
+namespace {
+
+using Byte = std::uint8_t;
+
+// PC scan codes.
+constexpr Byte ctrl_2 = 0x03;
+constexpr Byte shift_tab = 0x0F;
+constexpr Byte alt_e = 0x12;
+constexpr Byte alt_r = 0x13;
+constexpr Byte alt_t = 0x14;
+constexpr Byte alt_o = 0x18;
+constexpr Byte alt_p = 0x19;
+constexpr Byte alt_s = 0x1F;
+constexpr Byte alt_d = 0x20;
+constexpr Byte alt_g = 0x22;
+constexpr Byte alt_x = 0x2D;
+constexpr Byte alt_b = 0x30;
+constexpr Byte alt_n = 0x31;
+constexpr Byte alt_m = 0x32;
+constexpr Byte f1 = 0x3B;
+constexpr Byte f2 = 0x3C;
+constexpr Byte f3 = 0x3D;
+constexpr Byte f4 = 0x3E;
+constexpr Byte f5 = 0x3F;
+constexpr Byte f6 = 0x40;
+constexpr Byte f7 = 0x41;
+constexpr Byte f8 = 0x42;
+constexpr Byte f9 = 0x43;
+constexpr Byte f10 = 0x44;
+constexpr Byte home = 0x47;
+constexpr Byte up = 0x48;
+constexpr Byte page_up = 0x49;
+constexpr Byte left = 0x4B;
+constexpr Byte right = 0x4D;
+constexpr Byte end = 0x4F;
+constexpr Byte down = 0x50;
+constexpr Byte page_down = 0x51;
+constexpr Byte ins = 0x52;
+constexpr Byte del = 0x53;
+constexpr Byte shift_f1 = 0x54;
+constexpr Byte shift_f2 = 0x55;
+constexpr Byte shift_f3 = 0x56;
+constexpr Byte shift_f4 = 0x57;
+constexpr Byte shift_f5 = 0x58;
+constexpr Byte shift_f6 = 0x59;
+constexpr Byte shift_f7 = 0x5A;
+constexpr Byte shift_f8 = 0x5B;
+constexpr Byte shift_f9 = 0x5C;
+constexpr Byte shift_f10 = 0x5D;
+constexpr Byte ctrl_f1 = 0x5E;
+constexpr Byte ctrl_f2 = 0x5F;
+constexpr Byte ctrl_f3 = 0x60;
+constexpr Byte ctrl_f4 = 0x61;
+constexpr Byte ctrl_f5 = 0x62;
+constexpr Byte ctrl_f6 = 0x63;
+constexpr Byte ctrl_f7 = 0x64;
+constexpr Byte ctrl_f8 = 0x65;
+constexpr Byte ctrl_f9 = 0x66;
+constexpr Byte ctrl_f10 = 0x67;
+constexpr Byte ctrl_left = 0x73;
+constexpr Byte ctrl_right = 0x74;
+constexpr Byte ctrl_end = 0x75;
+constexpr Byte ctrl_page_down = 0x76;
+constexpr Byte ctrl_home = 0x77;
+constexpr Byte alt_1 = 0x78;
+constexpr Byte alt_2 = 0x79;
+constexpr Byte alt_3 = 0x7A;
+constexpr Byte alt_4 = 0x7B;
+constexpr Byte alt_5 = 0x7C;
+constexpr Byte alt_8 = 0x7F;
+constexpr Byte alt_9 = 0x80;
+constexpr Byte alt_0 = 0x81;
+constexpr Byte ctrl_page_up = 0x84;
+
+constexpr KeyEntry local{KeyAction::local_command, nullptr};
+constexpr KeyEntry beep{KeyAction::beep, nullptr};
+
+struct KeyRow {
+    Byte scan;
+    KeyEntry entry;
+    constexpr KeyRow(Byte code, KeyEntry e) : scan(code), entry(e) {}
+    constexpr KeyRow(Byte code, const char* string)
+        : scan(code), entry{KeyAction::send_string, string} {}
+};
+
+// Local commands in every table.
+constexpr KeyRow shared_local_rows[] = {
+    {ctrl_2,    local},
+    {shift_tab, local},
+    {alt_e,     local},
+    {alt_r,     local},
+    {alt_t,     local},
+    {alt_g,     local},
+    {alt_x,     local},
+    {alt_n,     local},
+    {alt_m,     local},
+    {ctrl_f1,   local},
+    {ctrl_f2,   local},
+    {ctrl_f3,   local},
+    {ctrl_f4,   local},
+    {ctrl_f5,   local},
+    {ctrl_f6,   local},
+    {ctrl_f7,   local},
+    {ctrl_f8,   local},
+    {ctrl_f9,   local},
+    {ctrl_f10,  local},
+};
+
+constexpr KeyRow ansi_numeric_rows[] = {
+    {f1,    "\033OP"}, // PF1
+    {f2,    "\033OQ"}, // PF2
+    {f3,    "\033OR"}, // PF3
+    {f4,    "\033OS"}, // PF4
+    {up,    "\033[A"},
+    {down,  "\033[B"},
+    {right, "\033[C"},
+    {left,  "\033[D"},
+    {alt_o, local   },
+    {alt_p, local   },
+    {alt_s, local   },
+    {alt_d, local   },
+    {alt_b, local   },
+    {alt_4, local   },
+    {alt_1, local   },
+    {alt_2, local   },
+    {alt_3, local   },
+    {alt_5, local   },
+    {alt_8, local   },
+    {alt_9, local   },
+    {alt_0, local   },
+};
+
+constexpr KeyRow vt52_numeric_rows[] = {
+    {f1,    "\033P"}, // PF1
+    {f2,    "\033Q"}, // PF2
+    {f3,    "\033R"}, // PF3
+    {f4,    "\033S"}, // PF4
+    {up,    "\033A"},
+    {down,  "\033B"},
+    {right, "\033C"},
+    {left,  "\033D"},
+    {alt_s, local  },
+    {alt_d, local  },
+    {alt_b, local  },
+    {alt_4, local  },
+};
+
+constexpr KeyRow ansi_application_rows[] = {
+    {f1,             "\033OP"            }, // PF1
+    {f2,             "\033OQ"            }, // PF2
+    {shift_f1,       "\033OR"            }, // PF3
+    {shift_f2,       "\033OS"            }, // PF4
+    {f3,             "\033Ow"            }, // 7
+    {f4,             "\033Ox"            }, // 8
+    {shift_f3,       "\033Oy"            }, // 9
+    {shift_f4,       "\033Om"            }, // minus
+    {f5,             "\033Ot"            }, // 4
+    {f6,             "\033Ou"            }, // 5
+    {shift_f5,       "\033Ov"            }, // 6
+    {shift_f6,       "\033Ol"            }, // comma
+    {f7,             "\033Oq"            }, // 1
+    {f8,             "\033Or"            }, // 2
+    {shift_f7,       "\033Os"            }, // 3
+    {shift_f8,       "\033OM"            }, // Enter
+    {f9,             "\033Op"            }, // 0
+    {f10,            "\033Op"            }, // 0
+    {shift_f9,       "\033On"            }, // period
+    {shift_f10,      "\033OM"            }, // Enter
+    {home,           "\033OP\033Ou"      }, // PF1, 5
+    {end,            "\033OP\033Ot"      }, // PF1, 4
+    {page_up,        "\033Ou\033Ox"      }, // 5, 8
+    {page_down,      "\033Ot\033Ox"      }, // 4, 8
+    {ins,            "\033OP\033Op"      }, // PF1, 0
+    {del,            "\033Ol"            }, // comma
+    {ctrl_left,      "\033Ou\033Or"      }, // 5, 2
+    {ctrl_right,     "\033Ot\033Or"      }, // 4, 2
+    {ctrl_end,       "\033Ot\033OP\033Or"}, // 4, PF1, 2
+    {ctrl_page_up,   "\033Ou\033Ow"      }, // 5, 7
+    {ctrl_page_down, "\033Ot\033Ow"      }, // 4, 7
+    {ctrl_home,      "\033Ou\n"          }, // 5, LF
+    {up,             local               },
+    {down,           local               },
+    {right,          local               },
+    {left,           local               },
+    {alt_o,          local               },
+    {alt_p,          local               },
+};
+
+constexpr KeyRow vt52_application_rows[] = {
+    {f1,             "\033P"            }, // PF1
+    {f2,             "\033Q"            }, // PF2
+    {shift_f1,       "\033R"            }, // PF3
+    {shift_f2,       "\033S"            }, // PF4
+    {f3,             "\033?w"           }, // 7
+    {f4,             "\033?x"           }, // 8
+    {shift_f3,       "\033?y"           }, // 9
+    {shift_f4,       "\033?m"           }, // minus
+    {f5,             "\033?t"           }, // 4
+    {f6,             "\033?u"           }, // 5
+    {shift_f5,       "\033?v"           }, // 6
+    {shift_f6,       "\033?l"           }, // comma
+    {f7,             "\033?q"           }, // 1
+    {f8,             "\033?r"           }, // 2
+    {shift_f7,       "\033?s"           }, // 3
+    {shift_f8,       "\033?M"           }, // Enter
+    {f9,             "\033?p"           }, // 0
+    {f10,            "\033?p"           }, // 0
+    {shift_f9,       "\033?n"           }, // period
+    {shift_f10,      "\033?M"           }, // Enter
+    {home,           "\033P\033?u"      }, // PF1, 5
+    {end,            "\033P\033?t"      }, // PF1, 4
+    {page_up,        "\033?u\033P\033B" }, // 5, PF1, then ESC B
+    {page_down,      "\033?t\033P\033B" }, // 4, PF1, then ESC B
+    {ins,            "\033P\033?p"      }, // PF1, 0
+    {del,            "\033?v"           }, // 6
+    {ctrl_left,      "\033?u\033?r"     }, // 5, 2
+    {ctrl_right,     "\033?t\033?r"     }, // 4, 2
+    {ctrl_end,       "\033?t\033P\033?r"}, // 4, PF1, 2
+    {ctrl_page_up,   "\033?u\033?w"     }, // 5, 7
+    {ctrl_page_down, "\033?t\033?w"     }, // 4, 7
+    {ctrl_home,      "\033?u\n"         }, // 5, LF
+    {up,             local              },
+    {down,           local              },
+    {right,          local              },
+    {left,           local              },
+};
+
+constexpr bool lists_each_key_once(std::span<const KeyRow> shared, std::span<const KeyRow> own) {
+    std::array<bool, key_table_size> seen{};
+    for (const auto rows : {shared, own}) {
+        for (const auto& row : rows) {
+            if (row.scan >= key_table_size || seen[row.scan]) return false;
+            seen[row.scan] = true;
+        }
+    }
+    return true;
+}
+
+static_assert(lists_each_key_once(shared_local_rows, ansi_numeric_rows));
+static_assert(lists_each_key_once(shared_local_rows, vt52_numeric_rows));
+static_assert(lists_each_key_once(shared_local_rows, ansi_application_rows));
+static_assert(lists_each_key_once(shared_local_rows, vt52_application_rows));
+
+constexpr KeyStringTable expand(std::span<const KeyRow> own) {
+    KeyStringTable table{};
+    // Filled explicitly: GCC 12 loses the member defaults of unlisted entries here, which left
+    // them as local commands.
+    table.fill(beep);
+    for (const auto rows : {std::span<const KeyRow>(shared_local_rows), own}) {
+        for (const auto& row : rows)
+            table[row.scan] = row.entry;
+    }
+    return table;
+}
+
+// The final letter of each cursor key's codes.
+constexpr Byte cursor_letter(Byte scan) {
+    switch (scan) {
+    case up: return 'A';
+    case down: return 'B';
+    case right: return 'C';
+    case left: return 'D';
+    default: return 0;
+    }
+}
+
+} // namespace
+
+constinit const KeyStringTable ansi_numeric_keys = expand(ansi_numeric_rows);
+constinit const KeyStringTable vt52_numeric_keys = expand(vt52_numeric_rows);
+constinit const KeyStringTable ansi_application_keys = expand(ansi_application_rows);
+constinit const KeyStringTable vt52_application_keys = expand(vt52_application_rows);
 
 KeyEntry look_up_key(const KeyStringTable& table, std::uint8_t scan) {
     if (scan >= key_table_size) return KeyEntry{};
@@ -18,6 +294,17 @@ bool is_application_table(const KeyStringTable* table) {
     return table == &ansi_application_keys || table == &vt52_application_keys;
 }
 
-void send_cursor_key(core::Terminal&, std::uint8_t) {}
+// VT52 mode sends ESC letter; ANSI mode ESC O letter with cursor key mode set, else ESC [ letter.
+void send_cursor_key(core::Terminal& t, std::uint8_t scan) {
+    const Byte letter = cursor_letter(scan);
+    if (letter == 0 || t.emulator.kbd_locked == 1) {
+        core::beep(t);
+        return;
+    }
+    serial::send_to_host(t, 0x1B);
+    if (t.settings.ansi_mode != 0)
+        serial::send_to_host(t, t.emulator.cursor_key_mode == 1 ? 'O' : '[');
+    serial::send_to_host(t, letter);
+}
 
 } // namespace nelmo::keyboard

@@ -17,5 +17,7 @@ using LocalCommand = void (*)(core::Terminal& t, std::uint8_t scan);
 extern const std::array<LocalCommand, key_table_size> local_command_table;
 
 void run_local_command(core::Terminal& t, std::uint8_t scan);
+// The entry of every scan code without a command of its own: it beeps.
+bool is_unassigned(LocalCommand command);
 
 } // namespace nelmo::keyboard

@@ -1,7 +1,9 @@
-// The text writer and key reader of the local screens.
+// The text writer and key reader of the local screens, and the cell and cursor operations the
+// two SET UP screens share on the SET UP page.
+#include "core/dos_hooks.hpp"
 #include "core/main_loop.hpp"
-#include "core/startup.hpp"
 #include "core/terminal.hpp"
+#include "setup/setup_pages.hpp"
 #include "setup/setup_screen.hpp"
 
 #include <algorithm>
@@ -28,9 +30,60 @@ void draw_setup_text(core::Terminal& t, int page, int row, int column, std::stri
 }
 
 platform::Key read_setup_key(core::Terminal& t) {
-    const auto key = core::wait_key(t);
-    if (key.code == 0x03) core::terminate_emulator(t);
-    return key;
+    return core::read_checked_key(t);
+}
+
+SetupScreen dispatch_setup_key(core::Terminal& t, std::span<const SetupKeyRow> rows,
+                               platform::Key key, SetupScreen current) {
+    for (const auto& row : rows) {
+        const bool match = key.extended() ? row.code == 0 && row.scan == key.scan
+                                          : row.code != 0 && row.code == key.code;
+        if (match) return row.action(t);
+    }
+    core::beep(t);
+    return current;
+}
+
+int cursor_column(core::Terminal& t) {
+    return t.video.get_cursor(t.setup.setup_page).column;
+}
+
+void move_to_column(core::Terminal& t, int column) {
+    t.video.set_cursor(t.setup.setup_page, cursor_row, column);
+}
+
+void cursor_right(core::Terminal& t) {
+    const int column = cursor_column(t);
+    if (column == last_column) {
+        core::beep(t);
+        return;
+    }
+    move_to_column(t, column + 1);
+}
+
+void cursor_left(core::Terminal& t) {
+    const int column = cursor_column(t);
+    if (column == 0) {
+        core::beep(t);
+        return;
+    }
+    move_to_column(t, column - 1);
+}
+
+void write_at_cursor(core::Terminal& t, std::uint8_t code, std::uint8_t attribute) {
+    t.video.write_cells(t.setup.setup_page, code, attribute);
+}
+
+void write_cell(core::Terminal& t, int row, int column, std::uint8_t code, std::uint8_t attribute) {
+    const int page = t.setup.setup_page;
+    const auto cursor = t.video.get_cursor(page);
+    t.video.set_cursor(page, row, column);
+    t.video.write_cells(page, code, attribute);
+    t.video.set_cursor(page, cursor.row, cursor.column);
+}
+
+void clear_setup_rows(core::Terminal& t, int top, int bottom) {
+    t.video.scroll_up(platform::Window{top, 0, bottom, last_column}, 0, text_attribute);
 }
 
 } // namespace nelmo::setup

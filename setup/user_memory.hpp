@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace nelmo::core {
 struct Terminal;
@@ -11,8 +12,20 @@ namespace nelmo::setup {
 
 enum class LoadResult : std::uint8_t { ok, failed };
 
+// Why a store wrote nothing usable; `stored` when the whole record is in the file.
+enum class StoreResult : std::uint8_t { stored, no_file, disk_full, close_failed };
+
+inline constexpr std::string_view params_name_block = "params  dat";
+inline constexpr std::string_view old_version_text = "Found old version of PARAMS.DAT file.";
+inline constexpr std::string_view delete_and_restart_text = "Delete it and restart NELMO";
+
 LoadResult load_user_memory(core::Terminal& t, std::uint8_t display_adapter);
-void store_user_memory(core::Terminal& t);
+StoreResult store_user_memory(core::Terminal& t);
 void recall_user_memory(core::Terminal& t);
+
+// The SET UP page for the display: page 0 on a monochrome one, else page 1.
+void note_display_adapter(core::Terminal& t, std::uint8_t display_adapter);
+// After the record was read or created: the SET UP B port digit, the UK sets, the stop-bit flag.
+void apply_startup_adjustments(core::Terminal& t);
 
 } // namespace nelmo::setup

@@ -105,16 +105,23 @@ std::string VirtualFiles::file_name(const FileControlBlock& fcb) {
     return name;
 }
 
-bool VirtualFiles::raise_critical_error(std::uint8_t error_class) {
+bool VirtualFiles::raise_critical_error(std::uint8_t error_class_value) {
     ++critical_errors;
     if (critical_ == nullptr) return false;
-    return critical_->critical_error(error_class) == CriticalAnswer::retry;
+    return critical_->critical_error(error_class_value) == CriticalAnswer::retry;
 }
 
+// Without a handler the operation fails, as the system's own handler's abort would leave it.
 bool VirtualFiles::hardware_ok() {
     while (drive_not_ready > 0) {
         --drive_not_ready;
-        if (!raise_critical_error(0x00)) return false;
+        ++critical_errors;
+        if (critical_ == nullptr) return false;
+        switch (critical_->critical_error(error_class)) {
+        case CriticalAnswer::retry: continue;
+        case CriticalAnswer::ignore: return true;
+        case CriticalAnswer::abort: return false;
+        }
     }
     return true;
 }
@@ -134,7 +141,9 @@ bool VirtualFiles::open_file(FileControlBlock& fcb) {
 
 bool VirtualFiles::create_file(FileControlBlock& fcb) {
     if (!hardware_ok() || fail_create) return false;
-    files[file_name(fcb)].clear();
+    auto& data = files[file_name(fcb)];
+    free_bytes += data.size();
+    data.clear();
     fcb.handle = next_handle_++;
     open_[fcb.handle] = file_name(fcb);
     fcb.record_size = 128;
@@ -144,7 +153,7 @@ bool VirtualFiles::create_file(FileControlBlock& fcb) {
 
 std::uint8_t VirtualFiles::read_record(FileControlBlock& fcb, std::span<std::uint8_t> record) {
     const auto open = open_.find(fcb.handle);
-    if (open == open_.end() || !hardware_ok()) return record_end_of_file;
+    if (open == open_.end() || !hardware_ok() || fail_read) return record_end_of_file;
     const auto& data = files[open->second];
     const std::size_t start = std::size_t{fcb.current_record} * fcb.record_size;
     if (start >= data.size()) return record_end_of_file;
@@ -179,7 +188,12 @@ bool VirtualFiles::close_file(FileControlBlock& fcb) {
 }
 
 bool VirtualFiles::delete_file(const FileControlBlock& fcb) {
-    return hardware_ok() && files.erase(file_name(fcb)) > 0;
+    if (!hardware_ok()) return false;
+    const auto found = files.find(file_name(fcb));
+    if (found == files.end()) return false;
+    free_bytes += found->second.size();
+    files.erase(found);
+    return true;
 }
 
 VirtualPlatform::VirtualPlatform() {
@@ -187,9 +201,12 @@ VirtualPlatform::VirtualPlatform() {
 }
 
 // Moves the clock to the next arrival or the deadline. Bytes already due but held back by a
-// full ring do not end a wait: only a reader can make room for them.
+// full ring do not end a wait: only a reader can make room for them. A key already queued is
+// no reason to stop the clock: a key reader polls before it waits, so the waits that meet one
+// are timed ones (a beep, a pause), which must still run out.
 void VirtualPlatform::wait_until(TimePoint deadline) {
-    if (!keys.keys.empty()) return;
+    const bool key_queued = !keys.keys.empty();
+    if (key_queued) starving_for_ = {};
     const TimePoint now = time.now();
     std::optional<TimePoint> next;
     for (const auto* line : {&com1, &com2}) {
@@ -202,10 +219,10 @@ void VirtualPlatform::wait_until(TimePoint deadline) {
         return;
     }
     if (deadline > now) {
-        starving_for_ += deadline - now;
+        if (!key_queued) starving_for_ += deadline - now;
         time.set(deadline);
     }
-    if (!next && starving_for_ > starvation_limit) {
+    if (!next && !key_queued && starving_for_ > starvation_limit) {
         starving_for_ = {};
         on_starved();
     }

@@ -137,12 +137,16 @@ class VirtualFiles final : public Files {
     std::map<std::string, std::vector<std::uint8_t>> files;
     std::size_t free_bytes = 1u << 20; // writes beyond this report a full disk
     bool fail_create = false;
-    bool fail_open = false;
-    bool fail_close = false;
-    int drive_not_ready = 0; // this many operations meet a not-ready drive first
+    bool fail_open = false;          // e.g. a file the user may not read
+    bool fail_read = false;          // reads report an error, nothing is delivered
+    bool fail_close = false;         // the diskette holding the file has been taken out
+    int drive_not_ready = 0;         // this many operations meet a not-ready drive first
+    std::uint8_t error_class = 0x00; // passed with each of them; bit 7 set: not a disk error
     int critical_errors = 0;
+    int open_count() const { return static_cast<int>(open_.size()); }
 
   private:
+    // False when the operation fails; an ignore lets it go on as if nothing happened.
     bool hardware_ok();
     std::map<int, std::string> open_;
     int next_handle_ = 1;

@@ -1,0 +1,398 @@
+#include "emulation/modes.hpp"
+
+#include "core/control_flow.hpp"
+#include "emulation/dispatch.hpp"
+#include "keyboard/key_tables.hpp"
+#include "tests/support/case_name.hpp"
+#include "tests/support/test_terminal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace nelmo::emulation {
+namespace {
+
+using platform::CursorPosition;
+
+// The sequence fields as the reader leaves them for ESC [ marker params final.
+void sequence(core::Terminal& t, const std::vector<int>& params, char marker = 0) {
+    auto& e = t.emulator;
+    e.params.fill(0);
+    for (std::size_t i = 0; i < params.size(); ++i)
+        e.params[i] = static_cast<Byte>(params[i]);
+    e.param_count = static_cast<std::uint16_t>(params.empty() ? 1 : params.size());
+    e.intermediates[0] = static_cast<Byte>(marker);
+}
+
+std::string status_columns(const testing::TestTerminal& term, int first, int last) {
+    return term.row(24).substr(static_cast<std::size_t>(first),
+                               static_cast<std::size_t>(last - first + 1));
+}
+
+// Where a mode lives.
+using Field = Byte& (*)(core::Terminal& t);
+Byte& kbd_locked(core::Terminal& t) {
+    return t.emulator.kbd_locked;
+}
+Byte& insert_mode(core::Terminal& t) {
+    return t.emulator.insert_mode;
+}
+Byte& local_echo(core::Terminal& t) {
+    return t.settings.local_echo;
+}
+Byte& new_line(core::Terminal& t) {
+    return t.settings.new_line;
+}
+Byte& cursor_key_mode(core::Terminal& t) {
+    return t.emulator.cursor_key_mode;
+}
+Byte& screen_light(core::Terminal& t) {
+    return t.settings.screen_light;
+}
+Byte& wraparound(core::Terminal& t) {
+    return t.settings.wraparound;
+}
+Byte& autorepeat(core::Terminal& t) {
+    return t.settings.autorepeat;
+}
+Byte& print_form_feed(core::Terminal& t) {
+    return t.settings.print_form_feed;
+}
+Byte& print_extent_full(core::Terminal& t) {
+    return t.settings.print_extent_full;
+}
+
+struct ModeCase {
+    const char* what;
+    Handler handler;
+    char marker;
+    std::vector<int> params;
+    Field field;
+    Byte before;
+    Byte after;
+};
+
+class Modes : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(Modes, SetAndResetTheirField) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    c.field(term.t) = c.before;
+    sequence(term.t, c.params, c.marker);
+    c.handler(term.t, 0);
+    EXPECT_EQ(c.field(term.t), c.after) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Modes,
+    ::testing::Values(
+        ModeCase{
+            "KAM set", set_mode, 0, {2},
+               kbd_locked, 0, 1
+},
+        ModeCase{"KAM reset", reset_mode, 0, {2}, kbd_locked, 1, 0},
+        ModeCase{"IRM set", set_mode, 0, {4}, insert_mode, 0, 1},
+        ModeCase{"IRM reset", reset_mode, 0, {4}, insert_mode, 1, 0},
+        ModeCase{"SRM set turns echo off", set_mode, 0, {12}, local_echo, 1, 0},
+        ModeCase{"SRM reset turns echo on", reset_mode, 0, {12}, local_echo, 0, 1},
+        ModeCase{"LNM set", set_mode, 0, {20}, new_line, 0, 1},
+        ModeCase{"LNM reset", reset_mode, 0, {20}, new_line, 1, 0},
+        ModeCase{"DECCKM set", set_mode, '?', {1}, cursor_key_mode, 0, 1},
+        ModeCase{"DECCKM reset", reset_mode, '?', {1}, cursor_key_mode, 1, 0},
+        ModeCase{"DECAWM set", set_mode, '?', {7}, wraparound, 0, 1},
+        ModeCase{"DECAWM reset", reset_mode, '?', {7}, wraparound, 1, 0},
+        ModeCase{"DECARM set", set_mode, '?', {8}, autorepeat, 0, 1},
+        ModeCase{"DECARM reset", reset_mode, '?', {8}, autorepeat, 1, 0},
+        ModeCase{"DECPFF set", set_mode, '?', {18}, print_form_feed, 0, 1},
+        ModeCase{"DECPFF reset", reset_mode, '?', {18}, print_form_feed, 1, 0},
+        ModeCase{"DECPEX set", set_mode, '?', {19}, print_extent_full, 0, 1},
+        ModeCase{"DECPEX reset", reset_mode, '?', {19}, print_extent_full, 1, 0},
+        ModeCase{"private 7 and 5 set wrap", set_mode, '?', {7, 5}, wraparound, 0, 1},
+        ModeCase{"private 7 and 5 set light", set_mode, '?', {7, 5}, screen_light, 0, 1},
+        ModeCase{"7 and 5 without marker no wrap", set_mode, 0, {7, 5}, wraparound, 0, 0},
+        ModeCase{"7 and 5 without marker no light", set_mode, 0, {7, 5}, screen_light, 0, 0},
+        ModeCase{"private 2 is no keyboard lock", set_mode, '?', {2}, kbd_locked, 0, 0},
+        ModeCase{"marker lt selects ANSI modes", set_mode, '<', {4}, insert_mode, 0, 1},
+        ModeCase{"marker eq selects ANSI modes", set_mode, '=', {20}, new_line, 0, 1},
+        ModeCase{"marker gt selects ANSI modes", reset_mode, '>', {2}, kbd_locked, 1, 0},
+        ModeCase{"marker applies to every parameter", set_mode, '?', {4, 7}, insert_mode, 0, 0},
+        ModeCase{"every parameter acts", set_mode, 0, {1, 3, 20, 4}, insert_mode, 0, 1},
+        ModeCase{"mode 24 beyond the table", set_mode, 0, {24}, insert_mode, 0, 0},
+        ModeCase{"mode 255 beyond the table", reset_mode, '?', {255}, wraparound, 1, 1},
+        ModeCase{"private 2 stops the loop", reset_mode, '?', {2, 7}, wraparound, 1, 1},
+        ModeCase{"private 2 set goes on", set_mode, '?', {2, 7}, wraparound, 0, 1}),
+    nelmo::testing::CaseName{});
+
+TEST(KeyboardAction, IsShownOnTheStatusLineWithTheCursorKept) {
+    testing::TestTerminal term;
+    term.t.video.set_cursor(0, 5, 6);
+    sequence(term.t, {2});
+    set_mode(term.t, 0);
+    EXPECT_EQ(status_columns(term, 14, 23), "KBD LOCKED");
+    EXPECT_EQ(term.cell(24, 14).attribute, 0x07);
+    EXPECT_EQ(term.cursor(), (CursorPosition{5, 6}));
+    reset_mode(term.t, 0);
+    EXPECT_EQ(status_columns(term, 14, 23), "          ");
+    EXPECT_EQ(term.cursor(), (CursorPosition{5, 6}));
+}
+
+TEST(AutorepeatOff, DropsTheKeysTypedAhead) {
+    testing::TestTerminal term;
+    term.platform.keys.type("abc");
+    sequence(term.t, {8}, '?');
+    set_mode(term.t, 0);
+    EXPECT_EQ(term.platform.keys.keys.size(), 3u) << "setting autorepeat keeps them";
+    reset_mode(term.t, 0);
+    EXPECT_TRUE(term.platform.keys.keys.empty());
+}
+
+TEST(HostRequestedTransfers, AreNoResetModes) {
+    testing::TestTerminal term;
+    sequence(term.t, {21, 22, 7}, '?');
+    term.t.settings.wraparound = 1;
+    reset_mode(term.t, 0);
+    EXPECT_EQ(term.t.transfer.host_requested_receive, 0);
+    EXPECT_EQ(term.t.transfer.host_requested_send, 0);
+    EXPECT_EQ(term.platform.beeps, 0) << "no transfer command ran";
+    EXPECT_EQ(term.t.settings.wraparound, 0) << "the loop went on";
+}
+
+TEST(ParameterLoop, NeverReadsBeyondTheStoredParameters) {
+    testing::TestTerminal term;
+    sequence(term.t, {});
+    term.t.emulator.params.fill(4); // IRM in every stored place
+    term.t.emulator.param_count = 300;
+    set_mode(term.t, 0);
+    EXPECT_EQ(term.t.emulator.insert_mode, 1);
+}
+
+struct OriginCase {
+    const char* what;
+    Handler handler;
+    Byte top_limit;
+    CursorPosition cursor;
+};
+
+class OriginMode : public ::testing::TestWithParam<OriginCase> {};
+
+TEST_P(OriginMode, SetsTheTopLimitAndHomes) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    term.t.emulator.top_margin = 4;
+    term.t.emulator.bottom_margin = 9;
+    term.t.emulator.top_limit = c.handler == set_mode ? 0 : 4;
+    term.t.video.set_cursor(0, 15, 30);
+    sequence(term.t, {6}, '?');
+    c.handler(term.t, 0);
+    EXPECT_EQ(term.t.emulator.top_limit, c.top_limit) << c.what;
+    EXPECT_EQ(term.t.emulator.top_margin, 4) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OriginMode,
+                         ::testing::Values(
+                             OriginCase{
+                                 "set", set_mode, 4, {4, 0}
+},
+                             OriginCase{"reset", reset_mode, 0, {0, 0}}),
+                         nelmo::testing::CaseName{});
+
+struct ScreenFixture : ::testing::Test {
+    testing::TestTerminal term;
+    EmulatorState& e = term.t.emulator;
+    void light_screen() {
+        sequence(term.t, {5}, '?');
+        set_mode(term.t, 0);
+    }
+    void dark_screen() {
+        sequence(term.t, {5}, '?');
+        reset_mode(term.t, 0);
+    }
+};
+
+TEST_F(ScreenFixture, LightScreenSwapsTheColoursAndKeepsBoldAndBlink) {
+    e.base_attribute = 0x8F;    // bold blink normal
+    e.reverse_attribute = 0x78; // bold reverse
+    e.current_attribute = 0x78;
+    light_screen();
+    EXPECT_EQ(term.t.settings.screen_light, 1);
+    EXPECT_EQ(e.base_attribute, 0x78);
+    EXPECT_EQ(e.reverse_attribute, 0x8F);
+    EXPECT_EQ(e.current_attribute, 0x78) << "reverse video in force is dropped";
+    dark_screen();
+    EXPECT_EQ(term.t.settings.screen_light, 0);
+    EXPECT_EQ(e.base_attribute, 0x8F);
+    EXPECT_EQ(e.reverse_attribute, 0x78);
+    EXPECT_EQ(e.current_attribute, 0x8F);
+}
+
+TEST_F(ScreenFixture, RepaintGivesEveryCellTheScreenColoursAndKeepsItsCharacter) {
+    auto& video = term.t.video;
+    video.cell(0, 0, 0) = {'a', 0x70}; // reverse video
+    video.cell(0, 0, 1) = {'b', 0x1E}; // colours
+    video.cell(0, 23, 79) = {'c', 0x8F};
+    video.cell(0, 24, 0) = {'s', 0x07};
+    video.set_cursor(0, 12, 34);
+    light_screen();
+    EXPECT_EQ(term.cell(0, 0), (platform::Cell{'a', 0x70}));
+    EXPECT_EQ(term.cell(0, 1), (platform::Cell{'b', 0x78}));
+    EXPECT_EQ(term.cell(23, 79), (platform::Cell{'c', 0xF8}));
+    EXPECT_EQ(term.cell(5, 5), (platform::Cell{' ', 0x70}));
+    EXPECT_EQ(term.cell(24, 0), (platform::Cell{'s', 0x07})) << "the status line is not repainted";
+    EXPECT_EQ(term.cursor(), (CursorPosition{12, 34}));
+    dark_screen();
+    EXPECT_EQ(term.cell(0, 0), (platform::Cell{'a', 0x07})) << "the reverse word is normal now";
+    EXPECT_EQ(term.cell(0, 1), (platform::Cell{'b', 0x0F}));
+}
+
+TEST_F(ScreenFixture, OnlyAChangeActs) {
+    light_screen();
+    term.t.video.cell(0, 3, 3).attribute = 0x07;
+    e.current_attribute = 0x07;
+    light_screen();
+    EXPECT_EQ(term.cell(3, 3).attribute, 0x07) << "a second SM repaints nothing";
+    EXPECT_EQ(e.current_attribute, 0x07);
+    dark_screen();
+    term.t.video.cell(0, 3, 3).attribute = 0x70;
+    dark_screen();
+    EXPECT_EQ(term.cell(3, 3).attribute, 0x70);
+}
+
+struct RenditionCase {
+    const char* what;
+    Byte screen_light;
+    Byte display_adapter;
+    std::vector<int> params;
+    Byte current;
+};
+
+class Rendition : public ::testing::TestWithParam<RenditionCase> {};
+
+TEST_P(Rendition, GivesTheAttributeOfNewCharacters) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    auto& e = term.t.emulator;
+    const bool light = c.screen_light == 1;
+    term.t.settings.screen_light = c.screen_light;
+    e.current_attribute = e.base_attribute = light ? 0x70 : 0x07;
+    e.reverse_attribute = light ? 0x07 : 0x70;
+    e.display_adapter = c.display_adapter;
+    sequence(term.t, c.params);
+    select_graphic_rendition(term.t, 0);
+    EXPECT_EQ(e.current_attribute, c.current) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Rendition,
+                         ::testing::Values(
+                             RenditionCase{
+                                 "reverse", 0, 2, {7},
+                                    0x70
+},
+                             RenditionCase{"reverse then off", 0, 2, {7, 0}, 0x07},
+                             RenditionCase{"light screen reverse", 1, 2, {7}, 0x07},
+                             RenditionCase{"light screen reverse then off", 1, 2, {7, 0}, 0x70},
+                             RenditionCase{"bold then reverse", 0, 2, {1, 7}, 0x78},
+                             RenditionCase{"reverse then bold", 0, 2, {7, 1}, 0x78},
+                             RenditionCase{"bold blink", 0, 2, {1, 5}, 0x8F},
+                             RenditionCase{"blink reverse", 0, 2, {5, 7}, 0xF0},
+                             RenditionCase{"all off", 0, 2, {1, 5, 7, 0}, 0x07},
+                             RenditionCase{"missing parameter is 0", 0, 2, {}, 0x07},
+                             RenditionCase{"3 6 8 9 ignored", 0, 2, {3, 6, 8, 9}, 0x07},
+                             RenditionCase{"large values ignored", 0, 2, {27, 255}, 0x07},
+                             RenditionCase{"underline on colour has no effect", 0, 2, {4}, 0x07},
+                             RenditionCase{"underline on monochrome", 0, 3, {4}, 0x01},
+                             RenditionCase{"bold underline on monochrome", 0, 3, {1, 4}, 0x09},
+                             RenditionCase{"underline keeps blink", 0, 3, {5, 4}, 0x81},
+                             RenditionCase{"no underline on reverse video", 0, 3, {7, 4}, 0x70},
+                             RenditionCase{"reverse drops underline", 0, 3, {4, 7}, 0x70},
+                             RenditionCase{"underline off with all off", 0, 3, {4, 0}, 0x07},
+                             RenditionCase{
+                                 "light screen text cannot be underlined", 1, 3, {4}, 0x70}),
+                         nelmo::testing::CaseName{});
+
+TEST(RenditionBits, BoldAndBlinkMarkAllThreeAttributesUntilAllOff) {
+    testing::TestTerminal term;
+    auto& e = term.t.emulator;
+    sequence(term.t, {1, 5});
+    select_graphic_rendition(term.t, 0);
+    EXPECT_EQ(e.base_attribute, 0x8F);
+    EXPECT_EQ(e.reverse_attribute, 0xF8);
+    sequence(term.t, {0});
+    select_graphic_rendition(term.t, 0);
+    EXPECT_EQ(e.base_attribute, 0x07);
+    EXPECT_EQ(e.reverse_attribute, 0x70);
+    EXPECT_EQ(e.current_attribute, 0x07);
+}
+
+struct KeypadCase {
+    const char* what;
+    Handler handler;
+    const keyboard::KeyStringTable* table;
+    std::uint8_t mark;
+};
+
+class Keypad : public ::testing::TestWithParam<KeypadCase> {};
+
+TEST_P(Keypad, SelectsTheTableShowsTheMarkAndResetsCursorKeyMode) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    term.t.emulator.cursor_key_mode = 1;
+    term.t.video.cell(0, 24, 40).code = '?';
+    term.t.video.set_cursor(0, 9, 9);
+    c.handler(term.t, 0);
+    EXPECT_EQ(term.t.emulator.key_table, c.table) << c.what;
+    EXPECT_EQ(term.t.emulator.mode_key_table, &keyboard::ansi_numeric_keys) << c.what;
+    EXPECT_EQ(term.cell(24, 40).code, c.mark) << c.what;
+    EXPECT_EQ(term.t.emulator.cursor_key_mode, 0) << c.what;
+    EXPECT_EQ(term.cursor(), (CursorPosition{9, 9})) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Keypad,
+                         ::testing::Values(KeypadCase{"application", keypad_application_mode,
+                                                      &keyboard::ansi_application_keys, 0xE0},
+                                           KeypadCase{"numeric", keypad_numeric_mode,
+                                                      &keyboard::ansi_numeric_keys, ' '}),
+                         nelmo::testing::CaseName{});
+
+struct LedCase {
+    const char* what;
+    std::vector<int> params;
+    const char* shown; // columns 70-77
+};
+
+class Leds : public ::testing::TestWithParam<LedCase> {};
+
+TEST_P(Leds, AreDrawnOnTheStatusLine) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    term.t.video.set_cursor(0, 2, 3);
+    sequence(term.t, {2, 4});
+    load_leds(term.t, 0);
+    sequence(term.t, c.params);
+    load_leds(term.t, 0);
+    EXPECT_EQ(status_columns(term, 70, 77), c.shown) << c.what << " after L2 L4";
+    EXPECT_EQ(term.cursor(), (CursorPosition{2, 3})) << c.what;
+    EXPECT_EQ(status_columns(term, 78, 79), "  ") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Leds,
+                         ::testing::Values(
+                             LedCase{
+                                 "1 and 3 add to what is lit", {1, 3},
+                                  "L1L2L3L4"
+},
+                             LedCase{"missing parameter is all off", {}, "        "},
+                             LedCase{"0 then 2", {0, 2}, "  L2    "},
+                             LedCase{"0 then 1 then 3", {0, 1, 3}, "L1  L3  "},
+                             LedCase{"2 then 0", {2, 0}, "        "},
+                             LedCase{"5 and above ignored", {5, 200}, "  L2  L4"}),
+                         nelmo::testing::CaseName{});
+
+TEST(ResetToInitialState, RestartsTheTerminal) {
+    testing::TestTerminal term;
+    EXPECT_THROW(reset_to_initial_state(term.t, 'c'), core::RestartRequest);
+}
+
+} // namespace
+} // namespace nelmo::emulation

@@ -1,0 +1,273 @@
+#include "emulation/printer.hpp"
+
+#include "emulation/dispatch.hpp"
+#include "tests/support/case_name.hpp"
+#include "tests/support/test_terminal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace nelmo::emulation {
+namespace {
+
+using platform::CursorPosition;
+
+constexpr std::uint8_t ready = 0x90;
+constexpr std::uint8_t out_of_paper = 0x20 | 0x10;
+
+struct PrinterFixture : ::testing::Test {
+    testing::TestTerminal term;
+    EmulatorState& e = term.t.emulator;
+    void install_printer(std::uint8_t status = ready) {
+        e.printer_count = 1;
+        term.platform.printer_port.status_value = status;
+    }
+    // A screen with the row number's digit at both ends of every row.
+    void number_the_rows() {
+        for (int row = 0; row < 24; ++row) {
+            const auto digit = static_cast<std::uint8_t>('0' + row % 10);
+            term.t.video.cell(0, row, 0).code = digit;
+            term.t.video.cell(0, row, 79).code = digit;
+        }
+    }
+    static std::string line(char digit) {
+        return std::string(1, digit) + std::string(78, ' ') + std::string(1, digit) + "\n\r";
+    }
+};
+
+struct ReadyCase {
+    const char* what;
+    Byte printer_count;
+    std::uint8_t status;
+    bool ready;
+};
+
+class PrinterReady : public ::testing::TestWithParam<ReadyCase> {};
+
+TEST_P(PrinterReady, NeedsAPrinterWithoutTimeOutErrorOrPaperOut) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    term.t.emulator.printer_count = c.printer_count;
+    term.platform.printer_port.status_value = c.status;
+    EXPECT_EQ(printer_ready(term.t), c.ready) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrinterReady,
+                         ::testing::Values(ReadyCase{"no printer", 0, 0x90, false},
+                                           ReadyCase{"selected", 1, 0x90, true},
+                                           ReadyCase{"busy bit alone", 1, 0x00, true},
+                                           ReadyCase{"other bits ignored", 1, 0xD6, true},
+                                           ReadyCase{"time-out", 1, 0x91, false},
+                                           ReadyCase{"I/O error", 1, 0x98, false},
+                                           ReadyCase{"out of paper", 3, 0xB0, false}),
+                         nelmo::testing::CaseName{});
+
+struct MediaCopyCase {
+    const char* what;
+    bool printer_ready;
+    char marker;
+    Byte param;
+    Byte auto_print_before;
+    Byte controller_before;
+    Byte auto_print_after;
+    Byte controller_after;
+};
+
+class MediaCopy : public ::testing::TestWithParam<MediaCopyCase> {};
+
+TEST_P(MediaCopy, SwitchesModesOnlyWithAReadyPrinter) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    auto& e = term.t.emulator;
+    e.printer_count = 1;
+    term.platform.printer_port.status_value = c.printer_ready ? ready : out_of_paper;
+    e.auto_print = c.auto_print_before;
+    e.printer_controller = c.controller_before;
+    e.intermediates[0] = static_cast<Byte>(c.marker);
+    e.params[0] = c.param;
+    media_copy(term.t, 'i');
+    EXPECT_EQ(e.auto_print, c.auto_print_after) << c.what;
+    EXPECT_EQ(e.printer_controller, c.controller_after) << c.what;
+    EXPECT_EQ(term.printed(), "") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MediaCopy,
+    ::testing::Values(MediaCopyCase{"controller on", true, 0, 5, 0, 0, 0, 1},
+                      MediaCopyCase{"controller off", true, 0, 4, 0, 1, 0, 0},
+                      MediaCopyCase{"auto print on", true, '?', 5, 0, 0, 1, 0},
+                      MediaCopyCase{"auto print off", true, '?', 4, 1, 0, 0, 0},
+                      MediaCopyCase{"controller on refused", false, 0, 5, 0, 0, 0, 0},
+                      MediaCopyCase{"controller off refused too", false, 0, 4, 0, 1, 0, 1},
+                      MediaCopyCase{"auto print on refused", false, '?', 5, 0, 0, 0, 0},
+                      MediaCopyCase{"auto print off refused too", false, '?', 4, 1, 0, 1, 0},
+                      MediaCopyCase{"other markers count as none", true, '=', 5, 0, 0, 0, 1},
+                      MediaCopyCase{"6 ignored", true, 0, 6, 1, 1, 1, 1},
+                      MediaCopyCase{"private 0 ignored", true, '?', 0, 1, 1, 1, 1},
+                      MediaCopyCase{"private 6 ignored", true, '?', 6, 1, 1, 1, 1},
+                      MediaCopyCase{"255 ignored", true, 0, 255, 1, 1, 1, 1}),
+    nelmo::testing::CaseName{});
+
+TEST_F(PrinterFixture, MediaCopyWithoutAnyPrinterIsIgnored) {
+    term.platform.printer_port.status_value = ready;
+    e.params[0] = 5;
+    media_copy(term.t, 'i');
+    EXPECT_EQ(e.printer_controller, 0);
+}
+
+TEST_F(PrinterFixture, MediaCopyPrintsTheScreenAndTheCursorLine) {
+    install_printer();
+    number_the_rows();
+    term.t.settings.print_form_feed = 0;
+    term.t.video.set_cursor(0, 3, 7);
+    e.params[0] = 0;
+    media_copy(term.t, 'i');
+    EXPECT_EQ(term.printed().size(), 24u * 82u);
+    term.platform.printer_port.printed.clear();
+    e.intermediates[0] = '?';
+    e.params[0] = 1;
+    media_copy(term.t, 'i');
+    EXPECT_EQ(term.printed(), line('3'));
+}
+
+TEST_F(PrinterFixture, PrintScreenCoversTheScrollingRegionWithoutFullExtent) {
+    install_printer();
+    number_the_rows();
+    term.t.settings.print_extent_full = 0;
+    term.t.settings.print_form_feed = 1;
+    e.top_margin = 4;
+    e.bottom_margin = 9;
+    term.t.video.set_cursor(0, 12, 40);
+    print_screen(term.t);
+    EXPECT_EQ(term.printed(),
+              line('4') + line('5') + line('6') + line('7') + line('8') + line('9') + "\f");
+    EXPECT_EQ(term.cursor(), (CursorPosition{12, 40}));
+}
+
+TEST_F(PrinterFixture, PrintScreenCoversTheCursorLimitsWithFullExtent) {
+    number_the_rows();
+    term.t.settings.print_extent_full = 1;
+    term.t.settings.print_form_feed = 0;
+    e.top_margin = 4;
+    e.bottom_margin = 9;
+    e.top_limit = 4; // origin mode
+    print_screen(term.t);
+    std::string expected;
+    for (int row = 4; row < 24; ++row)
+        expected += line(static_cast<char>('0' + row % 10));
+    EXPECT_EQ(term.printed(), expected) << "no printer is asked for";
+}
+
+TEST_F(PrinterFixture, PrintLineSendsTheCodesTheScreenHolds) {
+    term.t.video.cell(0, 2, 0).code = 0xC4; // a special-graphics line
+    term.t.video.cell(0, 2, 1).code = 0x9C;
+    print_line(term.t, 2);
+    const std::string printed = term.printed();
+    ASSERT_EQ(printed.size(), 82u);
+    EXPECT_EQ(static_cast<std::uint8_t>(printed[0]), 0xC4);
+    EXPECT_EQ(static_cast<std::uint8_t>(printed[1]), 0x9C);
+    EXPECT_EQ(printed.substr(2), std::string(78, ' ') + "\n\r");
+}
+
+struct FlowCase {
+    const char* what;
+    Byte auto_xon_xoff;
+    Byte ring_xoff_sent;
+    const char* sent;
+};
+
+class PrintFlowControl : public ::testing::TestWithParam<FlowCase> {};
+
+TEST_P(PrintFlowControl, AsksTheHostToPauseWhileLinesArePrinted) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    term.t.settings.auto_xon_xoff = c.auto_xon_xoff;
+    term.t.ring.xoff_sent = c.ring_xoff_sent;
+    print_cursor_line(term.t);
+    EXPECT_EQ(term.sent(), c.sent) << c.what;
+    EXPECT_EQ(term.printed().size(), 82u) << c.what << ": no form feed after a line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrintFlowControl,
+                         ::testing::Values(FlowCase{"XOFF then XON", 1, 0, "\023\021"},
+                                           FlowCase{"nothing without XON XOFF", 0, 0, ""},
+                                           FlowCase{"the ring keeps the host stopped", 1, 1,
+                                                    "\023"}),
+                         nelmo::testing::CaseName{});
+
+TEST_F(PrinterFixture, AutoPrintCopiesExceptOnTheStatusRow) {
+    auto_print_copy(term.t, 'a');
+    EXPECT_EQ(term.printed(), "") << "auto print off";
+    e.auto_print = 1;
+    term.t.video.set_cursor(0, 23, 0);
+    auto_print_copy(term.t, 'b');
+    term.t.video.set_cursor(0, 24, 0);
+    auto_print_copy(term.t, 'c');
+    EXPECT_EQ(term.printed(), "b");
+}
+
+TEST_F(PrinterFixture, Vt52FormsTurningOffOrPrintingAlwaysAct) {
+    install_printer(out_of_paper);
+    e.printer_controller = 1;
+    e.auto_print = 1;
+    vt52_printer_controller_off(term.t, 'X');
+    vt52_auto_print_off(term.t, '_');
+    EXPECT_EQ(e.printer_controller, 0);
+    EXPECT_EQ(e.auto_print, 0);
+    vt52_print_cursor_line(term.t, 'V');
+    EXPECT_EQ(term.printed().size(), 82u);
+    vt52_print_screen(term.t, ']');
+    EXPECT_EQ(term.printed().size(), 82u + 24u * 82u + 1u);
+}
+
+TEST_F(PrinterFixture, Vt52FormsTurningOnNeedAReadyPrinter) {
+    install_printer(out_of_paper);
+    vt52_printer_controller_on(term.t, 'W');
+    vt52_auto_print_on(term.t, '^');
+    EXPECT_EQ(e.printer_controller, 0);
+    EXPECT_EQ(e.auto_print, 0);
+    term.platform.printer_port.status_value = ready;
+    vt52_printer_controller_on(term.t, 'W');
+    vt52_auto_print_on(term.t, '^');
+    EXPECT_EQ(e.printer_controller, 1);
+    EXPECT_EQ(e.auto_print, 1);
+}
+
+TEST_F(PrinterFixture, LocalKeysForPrinterController) {
+    printer_controller_on(term.t);
+    EXPECT_EQ(e.printer_controller, 0) << "no printer";
+    install_printer();
+    printer_controller_on(term.t);
+    EXPECT_EQ(e.printer_controller, 1);
+    term.platform.printer_port.status_value = out_of_paper;
+    printer_controller_off(term.t);
+    EXPECT_EQ(e.printer_controller, 0) << "turning off needs no ready printer";
+}
+
+TEST_F(PrinterFixture, ToggleAutoPrint) {
+    toggle_auto_print(term.t);
+    EXPECT_EQ(e.auto_print, 0) << "no printer: nothing";
+    install_printer();
+    toggle_auto_print(term.t);
+    EXPECT_EQ(e.auto_print, 1);
+    toggle_auto_print(term.t);
+    EXPECT_EQ(e.auto_print, 0);
+    toggle_auto_print(term.t);
+    term.platform.printer_port.status_value = out_of_paper;
+    toggle_auto_print(term.t);
+    EXPECT_EQ(e.auto_print, 0) << "a printer gone off line cannot hold auto print on";
+    toggle_auto_print(term.t);
+    EXPECT_EQ(e.auto_print, 0) << "but it cannot turn it on";
+}
+
+TEST_F(PrinterFixture, PrinterOutHandsBytesToThePlatformPrinter) {
+    printer_out(term.t, 0x00);
+    printer_out(term.t, 0xFF);
+    EXPECT_EQ(term.printed(), std::string("\000\377", 2));
+    term.platform.printer_port.status_value = 0x29;
+    EXPECT_EQ(printer_status(term.t), 0x29);
+}
+
+} // namespace
+} // namespace nelmo::emulation

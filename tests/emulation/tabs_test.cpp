@@ -1,0 +1,152 @@
+#include "emulation/tabs.hpp"
+
+#include "tests/support/case_name.hpp"
+#include "tests/support/test_terminal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace nelmo::emulation {
+namespace {
+
+using platform::CursorPosition;
+
+struct TabCase {
+    const char* what;
+    std::vector<int> stops; // empty: the default stops
+    int from;
+    int to;
+};
+
+class HorizontalTab : public ::testing::TestWithParam<TabCase> {};
+
+TEST_P(HorizontalTab, GoesToTheNextStopOrColumn79) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    if (!c.stops.empty()) {
+        term.t.settings.tab_stops.fill(0);
+        for (const int s : c.stops) {
+            if (s >= 0) term.t.settings.tab_stops[static_cast<std::size_t>(s)] = 0xFF;
+        }
+    }
+    term.t.video.set_cursor(0, 6, c.from);
+    horizontal_tab(term.t, 0x09);
+    EXPECT_EQ(term.cursor(), (CursorPosition{6, c.to})) << c.what;
+    EXPECT_EQ(term.trimmed_row(6), "") << c.what << ": nothing is written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HorizontalTab,
+    ::testing::Values(
+        TabCase{
+            "column 0 to 8", {},
+             0, 8
+},
+        TabCase{"column 8 to 16", {}, 8, 16}, TabCase{"column 9 to 16", {}, 9, 16},
+        TabCase{"column 72 to 79", {}, 72, 79}, TabCase{"column 79 stays", {}, 79, 79},
+        TabCase{"no stops at all", {-1}, 0, 79},
+        TabCase{"own column never considered", {5, 30}, 5, 30}, TabCase{"stop at 79", {79}, 70, 79},
+        TabCase{"stop at 1 from 0", {1}, 0, 1}),
+    nelmo::testing::CaseName{});
+
+TEST(HorizontalTab, OtherStopValuesAreNoStops) {
+    testing::TestTerminal term;
+    term.t.settings.tab_stops.fill(0);
+    term.t.settings.tab_stops[10] = 0x01;
+    term.t.settings.tab_stops[20] = 0x80;
+    horizontal_tab(term.t, 0x09);
+    EXPECT_EQ(term.cursor().column, 79);
+}
+
+struct AutoPrintCase {
+    const char* what;
+    int row;
+    int from;
+    std::size_t blanks;
+};
+
+class TabAutoPrint : public ::testing::TestWithParam<AutoPrintCase> {};
+
+TEST_P(TabAutoPrint, PrintsOneBlankPerSkippedColumn) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    term.t.emulator.auto_print = 1;
+    term.t.video.set_cursor(0, c.row, c.from);
+    horizontal_tab(term.t, 0x09);
+    EXPECT_EQ(term.printed(), std::string(c.blanks, ' ')) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TabAutoPrint,
+                         ::testing::Values(AutoPrintCase{"column 1 to 8", 0, 1, 6},
+                                           AutoPrintCase{"column 7 to 8", 0, 7, 0},
+                                           AutoPrintCase{"column 73 to 79 without stop", 0, 73, 6},
+                                           AutoPrintCase{"column 79", 0, 79, 0},
+                                           AutoPrintCase{"status row not copied", 24, 1, 0}),
+                         nelmo::testing::CaseName{});
+
+TEST(HorizontalTab, NothingPrintedWithoutAutoPrintAndPrinterControllerIgnored) {
+    testing::TestTerminal term;
+    term.t.emulator.printer_controller = 1;
+    term.t.video.set_cursor(0, 0, 1);
+    horizontal_tab(term.t, 0x09);
+    EXPECT_EQ(term.printed(), "");
+    EXPECT_EQ(term.cursor(), (CursorPosition{0, 8})) << "the screen cursor still moves";
+}
+
+TEST(TabStops, SetAtTheCursorThenFoundByTab) {
+    testing::TestTerminal term;
+    term.t.video.set_cursor(0, 3, 5);
+    set_tab_stop(term.t, 'H');
+    EXPECT_EQ(term.t.settings.tab_stops[5], 0xFF);
+    term.t.video.set_cursor(0, 3, 0);
+    horizontal_tab(term.t, 0x09);
+    EXPECT_EQ(term.cursor(), (CursorPosition{3, 5}));
+}
+
+struct ClearCase {
+    const char* what;
+    Byte param;
+    bool stop_at_16;
+    bool stop_at_8;
+};
+
+class TabClear : public ::testing::TestWithParam<ClearCase> {};
+
+TEST_P(TabClear, ClearsAtTheCursorOrAll) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    term.t.video.set_cursor(0, 0, 16);
+    term.t.emulator.params[0] = c.param;
+    term.t.emulator.params[1] = 3; // only the first parameter counts
+    term.t.emulator.param_count = 2;
+    tab_clear(term.t, 'g');
+    EXPECT_EQ(term.t.settings.tab_stops[16] == 0xFF, c.stop_at_16) << c.what;
+    EXPECT_EQ(term.t.settings.tab_stops[8] == 0xFF, c.stop_at_8) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TabClear,
+                         ::testing::Values(ClearCase{"0 at the cursor", 0, false, true},
+                                           ClearCase{"3 all", 3, false, false},
+                                           ClearCase{"1 ignored", 1, true, true},
+                                           ClearCase{"2 ignored", 2, true, true},
+                                           ClearCase{"4 ignored", 4, true, true},
+                                           ClearCase{"255 ignored", 255, true, true}),
+                         nelmo::testing::CaseName{});
+
+TEST(TabStops, LocalKeysSetAndClear) {
+    testing::TestTerminal term;
+    auto& stops = term.t.settings.tab_stops;
+    term.t.video.set_cursor(0, 0, 3);
+    set_tab_at_cursor(term.t);
+    EXPECT_EQ(stops[3], 0xFF);
+    clear_tab_at_cursor(term.t);
+    EXPECT_EQ(stops[3], 0x00);
+    clear_all_tabs(term.t);
+    for (const auto stop : stops)
+        EXPECT_EQ(stop, 0x00);
+}
+
+} // namespace
+} // namespace nelmo::emulation

@@ -1,0 +1,246 @@
+#include "screen/status_line.hpp"
+
+#include "keyboard/key_tables.hpp"
+#include "tests/support/case_name.hpp"
+#include "tests/support/test_terminal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace nelmo::screen {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::CursorPosition;
+
+std::string columns(const testing::TestTerminal& term, int first, int last) {
+    return term.row(status_row)
+        .substr(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1));
+}
+
+// A terminal whose status row starts blank, the caches in step with a blank row.
+struct StatusLineTest : ::testing::Test {
+    testing::TestTerminal term;
+    void SetUp() override {
+        term.t.settings.status_clock = 0;
+        term.platform.com1.modem_status_value = 0;
+        draw_status_line(term.t);
+        term.t.video.set_cursor(terminal_page, 7, 33);
+    }
+    void expect_cursor_kept() { EXPECT_EQ(term.cursor(), (CursorPosition{7, 33})); }
+};
+
+TEST_F(StatusLineTest, TextIsWrittenInNormalVideoWhateverTheScreenAndKeepsTheCursor) {
+    term.t.settings.screen_light = 1;
+    write_status_text(term.t, 20, "ab$cd");
+    EXPECT_EQ(columns(term, 20, 22), "ab ") << "the text ends at its '$'";
+    EXPECT_EQ(term.cell(status_row, 20).attribute, 0x07);
+    EXPECT_EQ(term.cell(status_row, 21).attribute, 0x07);
+    expect_cursor_kept();
+}
+
+TEST_F(StatusLineTest, TextStopsAtTheEndOfTheRow) {
+    write_status_text(term.t, 78, "xyz");
+    EXPECT_EQ(columns(term, 78, 79), "xy");
+    EXPECT_EQ(term.cell(0, 0).code, ' ') << "nothing runs over onto the next row";
+    expect_cursor_kept();
+}
+
+TEST_F(StatusLineTest, MarkKeepsTheCellAttributeAndLandsOnTheTerminalPage) {
+    term.t.video.cell(terminal_page, status_row, 41).attribute = 0x0F;
+    term.t.video.select_page(1);
+    write_status_mark(term.t, 41, 'X');
+    EXPECT_EQ(term.cell(status_row, 41), (platform::Cell{'X', 0x0F}));
+    EXPECT_EQ(term.cell(status_row, 41, 1).code, ' ') << "the page on view is not written";
+    expect_cursor_kept();
+}
+
+TEST_F(StatusLineTest, LocalLabelCoversOnlyTheFirstSevenColumns) {
+    EXPECT_EQ(columns(term, 0, 12), "ON LINE  V7.0");
+    show_local_label(term.t);
+    EXPECT_EQ(columns(term, 0, 12), "LOCAL    V7.0");
+    show_online_label(term.t);
+    EXPECT_EQ(columns(term, 0, 12), "ON LINE  V7.0");
+    expect_cursor_kept();
+}
+
+struct LockCase {
+    const char* what;
+    std::uint8_t shift_state;
+    const char* shown; // columns 25-38
+};
+
+class LockIndicators : public ::testing::TestWithParam<LockCase> {};
+
+TEST_P(LockIndicators, ShowTheLockKeysThatAreOn) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    term.platform.keys.shift_state_value = c.shift_state;
+    refresh_lock_indicators(term.t);
+    EXPECT_EQ(columns(term, 25, 38), c.shown) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LockIndicators,
+    ::testing::Values(LockCase{"none", 0x00, "              "},
+                      LockCase{"caps", 0x40, "CAP           "},
+                      LockCase{"num", 0x20, "     NUM      "},
+                      LockCase{"scroll", 0x10, "          SCR "},
+                      LockCase{"all three", 0x70, "CAP  NUM  SCR "},
+                      LockCase{"shift and ctrl bits are not locks", 0x0F, "              "},
+                      LockCase{"insert bit is not a lock", 0x80, "              "}),
+    nelmo::testing::CaseName{});
+
+TEST_F(StatusLineTest, LockIndicatorsRedrawOnlyOnChange) {
+    auto& keys = term.platform.keys;
+    keys.shift_state_value = 0x40;
+    refresh_lock_indicators(term.t);
+    write_status_text(term.t, 30, "###");
+    refresh_lock_indicators(term.t);
+    EXPECT_EQ(columns(term, 25, 38), "CAP  ###      ") << "unchanged locks leave the row alone";
+
+    keys.shift_state_value = 0x60;
+    refresh_lock_indicators(term.t);
+    EXPECT_EQ(columns(term, 25, 38), "CAP  NUM      ");
+    keys.shift_state_value = 0x40;
+    refresh_lock_indicators(term.t);
+    EXPECT_EQ(columns(term, 25, 38), "CAP           ") << "Caps Lock survives Num Lock going off";
+    expect_cursor_kept();
+}
+
+TEST_F(StatusLineTest, WithoutTheClockSettingNeitherClockNorModemLinesAreShown) {
+    term.platform.com1.modem_status_value = 0xB0;
+    term.platform.keys.shift_state_value = 0x40;
+    refresh_lock_indicators(term.t);
+    refresh_status(term.t);
+    EXPECT_EQ(columns(term, 50, 69), std::string(20, ' '));
+    EXPECT_EQ(columns(term, 25, 27), "CAP");
+}
+
+struct ModemCase {
+    const char* what;
+    std::uint8_t modem_status;
+    const char* shown; // columns 59-69
+};
+
+class ModemLines : public ::testing::TestWithParam<ModemCase> {};
+
+TEST_P(ModemLines, ShowCarrierDataSetReadyAndClearToSend) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    term.platform.com1.modem_status_value = c.modem_status;
+    draw_status_line(term.t);
+    EXPECT_EQ(columns(term, 59, 69), c.shown) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModemLines,
+                         ::testing::Values(ModemCase{"all three", 0xB0, "DSR CTS CD "},
+                                           ModemCase{"carrier and DSR", 0xA0, "DSR     CD "},
+                                           ModemCase{"carrier alone", 0x80, "        CD "},
+                                           ModemCase{"CTS alone", 0x10, "    CTS    "},
+                                           ModemCase{"ring and change bits are not shown", 0x4F,
+                                                     "           "}),
+                         nelmo::testing::CaseName{});
+
+TEST_F(StatusLineTest, ModemLinesRedrawWhenAnyBitChanges) {
+    term.t.settings.status_clock = 1;
+    auto& line = term.platform.com1;
+    line.modem_status_value = 0xA0;
+    refresh_status(term.t);
+    EXPECT_EQ(columns(term, 59, 69), "DSR     CD ");
+    line.modem_status_value = 0x80;
+    refresh_status(term.t);
+    EXPECT_EQ(columns(term, 59, 69), "        CD ") << "DSR dropped";
+
+    write_status_text(term.t, 63, "###");
+    refresh_status(term.t);
+    EXPECT_EQ(columns(term, 63, 65), "###") << "nothing changed, nothing drawn";
+    line.modem_status_value = 0x81; // a change bit alone
+    refresh_status(term.t);
+    EXPECT_EQ(columns(term, 59, 69), "        CD ");
+    expect_cursor_kept();
+}
+
+TEST_F(StatusLineTest, ClockShowsTheTimeOfDayAsHoursMinutesSeconds) {
+    term.t.settings.status_clock = 1;
+    term.platform.time.set_start_of_day(9 * 3600 + 5 * 60 + 7);
+    term.t.status.clock_tick_cache = 0xFF; // differs from every nibble
+    refresh_status(term.t);
+    EXPECT_EQ(columns(term, 50, 57), "09:05:07");
+    expect_cursor_kept();
+}
+
+TEST_F(StatusLineTest, ClockIsRedrawnOncePerSixteenTicks) {
+    term.t.settings.status_clock = 1;
+    auto& clock = term.platform.time;
+    const auto nibble = [&] { return clock.timer_ticks() & 0xF0; };
+    const auto first = nibble();
+    while (nibble() == first)
+        clock.advance(1ms);
+    refresh_status(term.t); // at the start of a block of 16 ticks
+    write_status_text(term.t, 50, "########");
+
+    clock.advance(850ms); // less than 16 ticks of 1/18.2 s
+    refresh_status(term.t);
+    EXPECT_EQ(columns(term, 50, 57), "########");
+
+    clock.advance(50ms);
+    refresh_status(term.t);
+    const auto now = clock.time_of_day();
+    char expected[9];
+    std::snprintf(expected, sizeof expected, "%02d:%02d:%02d", now.hours, now.minutes, now.seconds);
+    EXPECT_EQ(columns(term, 50, 57), expected);
+}
+
+TEST(DrawStatusLine, ShowsTheIndicatorsOfTheCurrentState) {
+    testing::TestTerminal term;
+    auto& e = term.t.emulator;
+    e.kbd_locked = 1;
+    e.key_table = &keyboard::vt52_application_keys;
+    term.t.flow.xoff_received = 1;
+    term.t.transfer.capture_active = 1;
+    term.t.settings.status_clock = 0;
+    term.platform.keys.shift_state_value = 0x10;
+    write_status_text(term.t, 70, "L1L2L3L4");
+    term.t.video.set_cursor(terminal_page, 3, 4);
+
+    draw_status_line(term.t);
+    const std::string expected = "ON LINE  V7.0 KBD LOCKED           SCR  "
+                                 "\340X   RCV";
+    EXPECT_EQ(term.row(status_row), expected + std::string(80 - expected.size(), ' '))
+        << "the LEDs are off after a full redraw";
+    EXPECT_EQ(term.cursor(), (CursorPosition{3, 4}));
+    for (int column = 0; column < 80; ++column)
+        EXPECT_EQ(term.cell(status_row, column).attribute, 0x07) << column;
+}
+
+TEST(DrawStatusLine, KeypadMarkOnlyForTheApplicationTables) {
+    for (const auto* table : {&keyboard::ansi_numeric_keys, &keyboard::vt52_numeric_keys,
+                              &keyboard::ansi_application_keys, &keyboard::vt52_application_keys}) {
+        testing::TestTerminal term;
+        term.t.emulator.key_table = table;
+        draw_status_line(term.t);
+        EXPECT_EQ(term.cell(status_row, 40).code,
+                  keyboard::is_application_table(table) ? 0xE0 : ' ');
+    }
+}
+
+TEST(DrawStatusLine, ClearsTheCachesSoEverythingComesBack) {
+    testing::TestTerminal term;
+    term.platform.keys.shift_state_value = 0x20;
+    term.platform.com1.modem_status_value = 0x20;
+    refresh_lock_indicators(term.t);
+    refresh_status(term.t);
+    clear_status_row(term.t);
+
+    draw_status_line(term.t);
+    EXPECT_EQ(columns(term, 30, 32), "NUM");
+    EXPECT_EQ(columns(term, 59, 61), "DSR");
+    EXPECT_EQ(columns(term, 50, 51), "12") << "the clock comes back when the tick nibble is not 0";
+}
+
+} // namespace
+} // namespace nelmo::screen

@@ -1,0 +1,52 @@
+// SET UP run on a fresh terminal from a script of keys; the SET UP page (page 1) keeps what
+// was last drawn after leaving, so tests read it back there.
+#pragma once
+
+#include "setup/setup_screen.hpp"
+#include "tests/support/test_terminal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace nelmo::setup {
+
+// Keys as characters; "~" and a letter for an extended key: ~1 Ctrl-F1, ~R Right, ~L Left,
+// ~F F1, ~U Up.
+inline void queue_keys(platform::VirtualKeyboard& keyboard, std::string_view script) {
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        if (script[i] != '~' || i + 1 == script.size()) {
+            keyboard.type(script.substr(i, 1));
+            continue;
+        }
+        switch (script[++i]) {
+        case '1': keyboard.press(0x5E); break;
+        case 'R': keyboard.press(0x4D); break;
+        case 'L': keyboard.press(0x4B); break;
+        case 'F': keyboard.press(0x3B); break;
+        case 'U': keyboard.press(0x48); break;
+        default: keyboard.type(script.substr(i, 1)); break;
+        }
+    }
+}
+
+// The spaces that move the cursor from column 0 to `column` on row 22.
+inline std::string to_column(int column) {
+    return std::string(static_cast<std::size_t>(column), ' ');
+}
+
+struct SetupFixture : ::testing::Test {
+    testing::TestTerminal term;
+    core::SettingsRecord& settings = term.t.settings;
+
+    void run(std::string_view script) {
+        queue_keys(term.platform.keys, script);
+        run_setup(term.t);
+    }
+    std::string row(int r) const { return term.trimmed_row(r, 1); }
+    platform::Cell cell(int r, int c) const { return term.cell(r, c, 1); }
+    platform::CursorPosition setup_cursor() const { return term.cursor(1); }
+};
+
+} // namespace nelmo::setup
