@@ -136,22 +136,28 @@ const LoadCase load_cases[] = {
 
 class Load : public ::testing::TestWithParam<LoadCase> {};
 
+// The start-up's load: nothing installed to answer a disk error yet.
 TEST_P(Load, GivesTheResultMessageBeepsFileAndImage) {
     const auto& c = GetParam();
     testing::TestTerminal term;
+    term.platform.disk.set_critical_error_handler(nullptr);
     term.t.dialer.directory = directory_of(earlier_image);
     c.prepare(term.platform.disk);
     term.t.video.set_cursor(0, 5, 7);
+    const std::string status_row = term.row(24);
     const int beeps_before = term.platform.beeps;
 
     EXPECT_EQ(load_dialing_directory(term.t, 2), c.result);
 
     EXPECT_EQ(term.platform.beeps - beeps_before, c.beeps);
     if (c.message.empty()) {
-        EXPECT_EQ(term.row(24).substr(40), std::string(40, ' '));
-    } else {
+        EXPECT_EQ(term.row(24), status_row);
+    } else if (c.message.size() < 40) {
         EXPECT_EQ(term.row(24).substr(40, c.message.size()), c.message);
     }
+    const bool refused = c.result == setup::LoadResult::failed;
+    EXPECT_EQ(term.platform.exit_text, refused ? c.message + "\n" : "")
+        << "a refusal's message is shown again once the user's terminal is back";
     EXPECT_EQ(term.cursor(), (platform::CursorPosition{5, 7})) << "terminal cursor put back";
     const auto& files = term.platform.disk.files;
     if (c.file_after) {
@@ -189,6 +195,17 @@ TEST(LoadPage, IsPageZeroOnlyOnAMonochromeDisplay) {
         load_dialing_directory(term.t, static_cast<std::uint8_t>(adapter));
         EXPECT_EQ(term.t.dialer.dialing_page, page) << adapter;
     }
+}
+
+TEST(LoadCriticalErrors, AfterARestartGoToThePromptAndARetryReadsTheFile) {
+    testing::TestTerminal term;
+    term.platform.disk.files[file_name] = patterned_file();
+    term.platform.disk.drive_not_ready = 1;
+    term.platform.keys.type("r");
+    EXPECT_EQ(load_dialing_directory(term.t, 2), setup::LoadResult::ok);
+    EXPECT_EQ(term.platform.disk.critical_errors, 1);
+    EXPECT_TRUE(term.platform.keys.keys.empty()) << "the prompt took the answer";
+    EXPECT_EQ(image_bytes(term.t.dialer.directory), patterned_file());
 }
 
 TEST(LoadCriticalErrors, AreRetriedWhenTheUserSaysSo) {
@@ -254,6 +271,7 @@ const ReadRetryCase read_retry_cases[] = {
     {"space after a passing disk error reads the file",
      [](VirtualFiles& d) {
          d.files[file_name] = patterned_file();
+         d.set_critical_error_handler(nullptr);
          d.drive_not_ready = 1;
      },                                                                                                                    [](platform::VirtualKeyboard& k) { k.type(" "); },   1, patterned_file()},
 };
@@ -295,23 +313,28 @@ Bytes earlier_image_then(std::size_t size) {
 }
 
 const StoreCase store_cases[] = {
-    {"missing file is created",                   [](VirtualFiles&) {},                                           StoreResult::written,            earlier_image},
+    {"missing file is created",                   [](VirtualFiles&) {},                                           StoreResult::written,            earlier_image     },
     {"existing file is rewritten",                [](VirtualFiles& d) { d.files[file_name] = patterned_file(); },
-     StoreResult::written,                                                                                                                         earlier_image},
+     StoreResult::written,                                                                                                                         earlier_image     },
     {"longer file keeps what follows the record",
      [](VirtualFiles& d) { d.files[file_name] = patterned_file(1000); },                                          StoreResult::written,
-     earlier_image_then(1000)                                                                                                                                   },
+     earlier_image_then(1000)                                                                                                                                        },
     {"shorter file grows to the whole record",
      [](VirtualFiles& d) { d.files[file_name] = patterned_file(10); },                                            StoreResult::written,
-     earlier_image                                                                                                                                              },
+     earlier_image                                                                                                                                                   },
     {"no file can be opened or created",
      [](VirtualFiles& d) {
          d.fail_open = true;
          d.fail_create = true;
-     },                                                                                                           StoreResult::no_directory_space, std::nullopt },
-    {"full disk",                                 [](VirtualFiles& d) { d.free_bytes = 0; },                      StoreResult::disk_full,          Bytes{}      },
+     },                                                                                                           StoreResult::no_directory_space, std::nullopt      },
+    {"full disk",                                 [](VirtualFiles& d) { d.free_bytes = 0; },                      StoreResult::disk_full,          std::nullopt      },
+    {"full disk keeps a file that was there",
+     [](VirtualFiles& d) {
+         d.files[file_name] = patterned_file(10);
+         d.free_bytes = 0;
+     },                                                                                                           StoreResult::disk_full,          patterned_file(10)},
     {"failed close",                              [](VirtualFiles& d) { d.fail_close = true; },                   StoreResult::close_failed,
-     earlier_image                                                                                                                                              },
+     earlier_image                                                                                                                                                   },
 };
 
 class Store : public ::testing::TestWithParam<StoreCase> {};
