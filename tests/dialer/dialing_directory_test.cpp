@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,9 @@ struct LoadCase {
     std::optional<Bytes> file_after; // nullopt: no file
     Bytes image_after;
 };
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 const Bytes earlier_image = Bytes(directory_size, 'e');
 
@@ -250,6 +254,9 @@ struct ReadRetryCase {
     int prompts;
     Bytes image_after;
 };
+void PrintTo(const ReadRetryCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 const ReadRetryCase read_retry_cases[] = {
     {"missing file, F1 keeps the edits",                [](VirtualFiles&) {},
@@ -305,6 +312,9 @@ struct StoreCase {
     StoreResult result;
     std::optional<Bytes> file_after;
 };
+void PrintTo(const StoreCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 Bytes earlier_image_then(std::size_t size) {
     Bytes file = patterned_file(size);
