@@ -87,7 +87,6 @@ setup::LoadResult create_new_file(LoadMessages& out, platform::FileControlBlock&
     if (!create_directory_file(t, fcb)) return out.fail(directory_full_message);
     t.dialer.directory = built_in_directory();
     if (write_directory_record(t, fcb) == platform::record_disk_full) {
-        // An empty or cut-off file would make every later start fail on reading it.
         files(t).close_file(fcb);
         files(t).delete_file(fcb);
         return out.fail(disk_full_message);

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -76,137 +76,215 @@ TEST(DirectoryFile, IsDialerDatOnTheCurrentDriveWithOneRecordOfTheWholeImage) {
 TEST(EntryBytes, FollowTheScreenColumns) {
     const auto directory = directory_of(patterned_file());
     const Bytes file = patterned_file();
-    for (const auto& [entry, column] : {
-             std::pair{0, 0 },
-             {0, 19},
-             {0, 20},
-             {3, 69},
-             {9, 71}
+    struct Spot {
+        int entry;
+        int column;
+    };
+    for (const Spot spot : {
+             Spot{0, 0 },
+             Spot{0, 19},
+             Spot{0, 20},
+             Spot{3, 69},
+             Spot{9, 71}
     }) {
-        EXPECT_EQ(entry_byte(directory, entry, column), file[72 * entry + column])
-            << entry << "," << column;
+        EXPECT_EQ(entry_byte(directory, spot.entry, spot.column),
+                  file[static_cast<std::size_t>(72 * spot.entry + spot.column)])
+            << spot.entry << "," << spot.column;
     }
 }
 
+// The states DIALER.DAT can be met in.
+using FileState = void (*)(VirtualFiles&);
+void no_file(VirtualFiles&) {}
+void valid_file(VirtualFiles& d) {
+    d.files[file_name] = patterned_file();
+}
+void long_file(VirtualFiles& d) {
+    d.files[file_name] = patterned_file(900);
+}
+void short_file(VirtualFiles& d) {
+    d.files[file_name] = patterned_file(719);
+}
+void tiny_file(VirtualFiles& d) {
+    d.files[file_name] = patterned_file(10);
+}
+void empty_file(VirtualFiles& d) {
+    d.files[file_name] = {};
+}
+void unopenable_file(VirtualFiles& d) {
+    valid_file(d);
+    d.fail_open = true;
+}
+void unreadable_file(VirtualFiles& d) {
+    valid_file(d);
+    d.fail_read = true;
+}
+void directory_full(VirtualFiles& d) {
+    d.fail_create = true;
+}
+void nowhere_to_write(VirtualFiles& d) {
+    d.fail_open = true;
+    d.fail_create = true;
+}
+void full_disk(VirtualFiles& d) {
+    d.free_bytes = 100;
+}
+void tiny_file_full_disk(VirtualFiles& d) {
+    tiny_file(d);
+    d.free_bytes = 0;
+}
+void failing_close(VirtualFiles& d) {
+    d.fail_close = true;
+}
+// A drive that is not ready once, with nothing installed to answer: the first start.
+void passing_disk_error(VirtualFiles& d) {
+    valid_file(d);
+    d.set_critical_error_handler(nullptr);
+    d.drive_not_ready = 1;
+}
+void lasting_disk_error(VirtualFiles& d) {
+    d.set_critical_error_handler(nullptr);
+    d.drive_not_ready = 100;
+}
+
+// What a file or the image holds afterwards.
+enum class Holds {
+    nothing,
+    built_in,
+    pattern,
+    longer,
+    shorter,
+    tiny,
+    empty,
+    earlier,
+    earlier_longer
+};
+
+const Bytes earlier_image = Bytes(directory_size, 'e');
+
+std::optional<Bytes> contents(Holds holds) {
+    switch (holds) {
+    case Holds::nothing: return std::nullopt;
+    case Holds::built_in: return built_in_file();
+    case Holds::pattern: return patterned_file();
+    case Holds::longer: return patterned_file(900);
+    case Holds::shorter: return patterned_file(719);
+    case Holds::tiny: return patterned_file(10);
+    case Holds::empty: return Bytes{};
+    case Holds::earlier: return earlier_image;
+    case Holds::earlier_longer: {
+        Bytes file = patterned_file(900);
+        std::copy(earlier_image.begin(), earlier_image.end(), file.begin());
+        return file;
+    }
+    }
+    return std::nullopt;
+}
+
+void expect_file(const testing::TestTerminal& term, Holds holds) {
+    const auto& files = term.platform.disk.files;
+    const auto expected = contents(holds);
+    ASSERT_EQ(files.contains(file_name), expected.has_value());
+    if (expected) {
+        EXPECT_EQ(files.at(file_name), *expected);
+    }
+}
+
+const std::string created_text = "New Dialing Drectory Created";
+const std::string full_text = "Disk Directory Full";
+const std::string disk_full_text = "Disk Full While Writing Dialing Directory";
+const std::string swap_text = "Disk Swap Error - See User Manual";
+const std::string open_text = "Error While Opening Dialing Directory";
+const std::string access_text = "Dialing Directory Access Error";
+
+constexpr auto ok = setup::LoadResult::ok;
+constexpr auto failed = setup::LoadResult::failed;
+
 struct LoadCase {
     const char* what;
-    std::function<void(VirtualFiles&)> prepare;
+    FileState state;
     setup::LoadResult result;
-    std::string message; // at row 24, column 40 of page 0; empty for none
-    int beeps;
-    std::optional<Bytes> file_after; // nullopt: no file
-    Bytes image_after;
+    std::string message; // empty for none
+    Holds file_after;
+    Holds image_after;
 };
 void PrintTo(const LoadCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-const Bytes earlier_image = Bytes(directory_size, 'e');
-
+using enum Holds;
 const LoadCase load_cases[] = {
-    {"missing file is created with the built-in entries",  [](VirtualFiles&) {},
-     setup::LoadResult::ok,                                                                                                                           "New Dialing Drectory Created",              2, built_in_file(),     built_in_file() },
-    {"valid file is read",                                 [](VirtualFiles& d) { d.files[file_name] = patterned_file(); },
-     setup::LoadResult::ok,                                                                                                                           "",                                          1, patterned_file(),    patterned_file()},
-    {"longer file is read as its first record",
-     [](VirtualFiles& d) { d.files[file_name] = patterned_file(900); },                                                    setup::LoadResult::ok,     "",
-     1,                                                                                                                                                                                               patterned_file(900), patterned_file()},
-    {"short file is refused and leaves the image",
-     [](VirtualFiles& d) { d.files[file_name] = patterned_file(719); },                                                    setup::LoadResult::failed,
-     "Dialing Directory Access Error",                                                                                                                                                             2, patterned_file(719), earlier_image   },
-    {"empty file is refused",                              [](VirtualFiles& d) { d.files[file_name] = {}; },
-     setup::LoadResult::failed,                                                                                                                       "Dialing Directory Access Error",            2, Bytes{},             earlier_image   },
-    {"file that cannot be opened is refused",
-     [](VirtualFiles& d) {
-         d.files[file_name] = patterned_file();
-         d.fail_open = true;
-     },                                                                                                                    setup::LoadResult::failed, "Error While Opening Dialing Directory",     2, patterned_file(),
-     earlier_image                                                                                                                                                                                                                         },
-    {"no directory space",                                 [](VirtualFiles& d) { d.fail_create = true; },                  setup::LoadResult::failed,
-     "Disk Directory Full",                                                                                                                                                                        2, std::nullopt,        earlier_image   },
-    {"full disk leaves no cut-off file behind",            [](VirtualFiles& d) { d.free_bytes = 100; },
-     setup::LoadResult::failed,                                                                                                                       "Disk Full While Writing Dialing Directory", 2, std::nullopt,
-     built_in_file()                                                                                                                                                                                                                       },
-    {"failed close",                                       [](VirtualFiles& d) { d.fail_close = true; },                   setup::LoadResult::failed,
-     "Disk Swap Error - See User Manual",                                                                                                                                                          2, built_in_file(),     built_in_file() },
-    {"disk error on the search does not replace the file",
-     [](VirtualFiles& d) {
-         d.files[file_name] = patterned_file();
-         d.drive_not_ready = 1;
-     },                                                                                                                    setup::LoadResult::ok,     "",                                          1, patterned_file(),    patterned_file()},
-    {"lasting disk error creates nothing",                 [](VirtualFiles& d) { d.drive_not_ready = 100; },
-     setup::LoadResult::failed,                                                                                                                       "Disk Directory Full",                       2, std::nullopt,        earlier_image   },
+    {"missing file is created",    no_file,            ok,     created_text,   built_in, built_in},
+    {"valid file is read",         valid_file,         ok,     "",             pattern,  pattern },
+    {"longer file gives its head", long_file,          ok,     "",             longer,   pattern },
+    {"short file refused",         short_file,         failed, access_text,    shorter,  earlier },
+    {"empty file refused",         empty_file,         failed, access_text,    empty,    earlier },
+    {"unreadable file refused",    unreadable_file,    failed, access_text,    pattern,  earlier },
+    {"file that will not open",    unopenable_file,    failed, open_text,      pattern,  earlier },
+    {"no directory space",         directory_full,     failed, full_text,      nothing,  earlier },
+    {"full disk leaves no file",   full_disk,          failed, disk_full_text, nothing,  built_in},
+    {"failed close",               failing_close,      failed, swap_text,      built_in, built_in},
+    {"disk error on the search",   passing_disk_error, ok,     "",             pattern,  pattern },
+    {"lasting disk error",         lasting_disk_error, failed, full_text,      nothing,  earlier },
 };
 
 class Load : public ::testing::TestWithParam<LoadCase> {};
 
-// The start-up's load: nothing installed to answer a disk error yet.
+// The start-up's load: nothing is installed yet to answer a disk error.
 TEST_P(Load, GivesTheResultMessageBeepsFileAndImage) {
     const auto& c = GetParam();
     testing::TestTerminal term;
     term.platform.disk.set_critical_error_handler(nullptr);
     term.t.dialer.directory = directory_of(earlier_image);
-    c.prepare(term.platform.disk);
+    c.state(term.platform.disk);
     term.t.video.set_cursor(0, 5, 7);
     const std::string status_row = term.row(24);
     const int beeps_before = term.platform.beeps;
 
     EXPECT_EQ(load_dialing_directory(term.t, 2), c.result);
 
-    EXPECT_EQ(term.platform.beeps - beeps_before, c.beeps);
+    EXPECT_EQ(term.platform.beeps - beeps_before, c.message.empty() ? 1 : 2)
+        << "one beep for a file read, two around a message";
     if (c.message.empty()) {
         EXPECT_EQ(term.row(24), status_row);
     } else if (c.message.size() < 40) {
         EXPECT_EQ(term.row(24).substr(40, c.message.size()), c.message);
     }
-    const bool refused = c.result == setup::LoadResult::failed;
-    EXPECT_EQ(term.platform.exit_text, refused ? c.message + "\n" : "")
+    EXPECT_EQ(term.platform.exit_text, c.result == failed ? c.message + "\n" : "")
         << "a refusal's message is shown again once the user's terminal is back";
     EXPECT_EQ(term.cursor(), (platform::CursorPosition{5, 7})) << "terminal cursor put back";
-    const auto& files = term.platform.disk.files;
-    if (c.file_after) {
-        ASSERT_TRUE(files.contains(file_name));
-        EXPECT_EQ(files.at(file_name), *c.file_after);
-    } else {
-        EXPECT_FALSE(files.contains(file_name));
-    }
-    EXPECT_EQ(image_bytes(term.t.dialer.directory), c.image_after);
+    expect_file(term, c.file_after);
+    EXPECT_EQ(image_bytes(term.t.dialer.directory), *contents(c.image_after));
 }
 
 INSTANTIATE_TEST_SUITE_P(DialerDat, Load, ::testing::ValuesIn(load_cases), testing::CaseName{});
 
 TEST(LoadMessages, ArePausedBetweenTheirBeeps) {
-    testing::TestTerminal created;
-    auto start = created.platform.time.now();
-    load_dialing_directory(created.t, 2);
-    EXPECT_EQ(created.platform.time.now() - start, 2 * core::beep_length + core::short_pause);
-
-    testing::TestTerminal refused;
-    refused.platform.disk.fail_create = true;
-    start = refused.platform.time.now();
-    load_dialing_directory(refused.t, 2);
-    EXPECT_EQ(refused.platform.time.now() - start, 2 * core::beep_length + core::short_pause);
+    for (const FileState state : {no_file, directory_full}) {
+        testing::TestTerminal term;
+        state(term.platform.disk);
+        const auto start = term.platform.time.now();
+        load_dialing_directory(term.t, 2);
+        EXPECT_EQ(term.platform.time.now() - start, 2 * core::beep_length + core::short_pause);
+    }
 }
 
 TEST(LoadPage, IsPageZeroOnlyOnAMonochromeDisplay) {
-    for (const auto& [adapter, page] : {
-             std::pair{0, 1},
-             {2, 1},
-             {3, 0}
-    }) {
+    const int page_for_adapter[] = {1, 1, 1, 0};
+    for (std::uint8_t adapter = 0; adapter < 4; ++adapter) {
         testing::TestTerminal term;
         term.t.dialer.dialing_page = 7;
-        load_dialing_directory(term.t, static_cast<std::uint8_t>(adapter));
-        EXPECT_EQ(term.t.dialer.dialing_page, page) << adapter;
+        load_dialing_directory(term.t, adapter);
+        EXPECT_EQ(term.t.dialer.dialing_page, page_for_adapter[adapter]) << int(adapter);
     }
 }
 
 TEST(LoadCriticalErrors, AfterARestartGoToThePromptAndARetryReadsTheFile) {
     testing::TestTerminal term;
-    term.platform.disk.files[file_name] = patterned_file();
+    valid_file(term.platform.disk);
     term.platform.disk.drive_not_ready = 1;
     term.platform.keys.type("r");
-    EXPECT_EQ(load_dialing_directory(term.t, 2), setup::LoadResult::ok);
+    EXPECT_EQ(load_dialing_directory(term.t, 2), ok);
     EXPECT_EQ(term.platform.disk.critical_errors, 1);
     EXPECT_TRUE(term.platform.keys.keys.empty()) << "the prompt took the answer";
     EXPECT_EQ(image_bytes(term.t.dialer.directory), patterned_file());
@@ -216,71 +294,49 @@ TEST(LoadCriticalErrors, AreRetriedWhenTheUserSaysSo) {
     testing::TestTerminal term;
     ScriptedCriticalErrors handler;
     term.platform.disk.set_critical_error_handler(&handler);
-    term.platform.disk.files[file_name] = patterned_file();
+    valid_file(term.platform.disk);
     term.platform.disk.drive_not_ready = 2;
-    EXPECT_EQ(load_dialing_directory(term.t, 2), setup::LoadResult::ok);
+    EXPECT_EQ(load_dialing_directory(term.t, 2), ok);
     EXPECT_EQ(handler.asked, 2);
     EXPECT_EQ(image_bytes(term.t.dialer.directory), patterned_file());
 }
 
-// Read and store run with the dialing page up; these tests call them as its keys do.
-struct FileCommands : ::testing::Test {
+TEST(Read, ReplacesTheImageWithTheFileAndShowsTheDialingPageAgain) {
     testing::TestTerminal term;
-    void SetUp() override {
-        term.t.dialer.directory = directory_of(earlier_image);
-        term.t.dialer.dialing_page = 1;
-        term.t.video.select_page(1);
-        term.t.video.set_cursor(0, 3, 4);
-    }
-    VirtualFiles& disk() { return term.platform.disk; }
-    Bytes image() const { return image_bytes(term.t.dialer.directory); }
-    std::string prompt_row() const { return term.trimmed_row(22, 1); }
-};
-
-TEST_F(FileCommands, ReadReplacesTheImageWithTheFile) {
-    disk().files[file_name] = patterned_file(800);
+    term.t.dialer.directory = directory_of(earlier_image);
+    term.t.video.select_page(1);
+    term.t.video.set_cursor(0, 3, 4);
+    long_file(term.platform.disk);
     read_dialing_directory(term.t);
-    EXPECT_EQ(image(), patterned_file());
+    EXPECT_EQ(image_bytes(term.t.dialer.directory), patterned_file());
     EXPECT_EQ(term.platform.beeps, 0);
-    EXPECT_EQ(prompt_row(), "");
+    EXPECT_EQ(term.trimmed_row(22, 1), "") << "no prompt";
     EXPECT_EQ(term.t.video.visible_page(), 1);
     EXPECT_EQ(term.t.dialer.saved_terminal_cursor, (platform::CursorPosition{3, 4}));
 }
 
 struct ReadRetryCase {
     const char* what;
-    std::function<void(VirtualFiles&)> prepare;
-    std::function<void(platform::VirtualKeyboard&)> answers;
+    FileState state;
+    const char* typed; // answers to the prompt, in order
+    std::uint8_t then; // an extended key after them, 0 for none
     int prompts;
-    Bytes image_after;
+    Holds image_after;
 };
 void PrintTo(const ReadRetryCase& c, std::ostream* os) {
     *os << c.what;
 }
 
+constexpr std::uint8_t f1 = 0x3B, up = 0x48;
+
 const ReadRetryCase read_retry_cases[] = {
-    {"missing file, F1 keeps the edits",                [](VirtualFiles&) {},
-     [](platform::VirtualKeyboard& k) { k.press(0x3B); },                                                                                                                       1, earlier_image   },
-    {"missing file, any extended key gives up",         [](VirtualFiles&) {},
-     [](platform::VirtualKeyboard& k) { k.press(0x48); },                                                                                                                       1, earlier_image   },
-    {"missing file, space and a letter try again",      [](VirtualFiles&) {},
-     [](platform::VirtualKeyboard& k) {
-         k.type(" x");
-         k.press(0x3B);
-     },                                                                                                                                                                         3, earlier_image   },
-    {"short file is not read",                          [](VirtualFiles& d) { d.files[file_name] = patterned_file(500); },
-     [](platform::VirtualKeyboard& k) { k.press(0x3B); },                                                                                                                       1, earlier_image   },
-    {"file that cannot be opened",
-     [](VirtualFiles& d) {
-         d.files[file_name] = patterned_file();
-         d.fail_open = true;
-     },                                                                                                                    [](platform::VirtualKeyboard& k) { k.press(0x3B); }, 1, earlier_image   },
-    {"space after a passing disk error reads the file",
-     [](VirtualFiles& d) {
-         d.files[file_name] = patterned_file();
-         d.set_critical_error_handler(nullptr);
-         d.drive_not_ready = 1;
-     },                                                                                                                    [](platform::VirtualKeyboard& k) { k.type(" "); },   1, patterned_file()},
+    {"F1 keeps the edits",               no_file,            "",   f1, 1, earlier},
+    {"any extended key gives up",        no_file,            "",   up, 1, earlier},
+    {"space and a letter try again",     no_file,            " x", f1, 3, earlier},
+    {"short file is not read",           short_file,         "",   f1, 1, earlier},
+    {"file that will not open",          unopenable_file,    "",   f1, 1, earlier},
+    {"file that cannot be read",         unreadable_file,    "",   f1, 1, earlier},
+    {"space after a passing disk error", passing_disk_error, " ",  0,  1, pattern},
 };
 
 class ReadRetry : public ::testing::TestWithParam<ReadRetryCase> {};
@@ -290,8 +346,9 @@ TEST_P(ReadRetry, PromptsOnRow22UntilReadOrCancelled) {
     testing::TestTerminal term;
     term.t.dialer.directory = directory_of(earlier_image);
     term.t.video.select_page(1);
-    c.prepare(term.platform.disk);
-    c.answers(term.platform.keys);
+    c.state(term.platform.disk);
+    term.platform.keys.type(c.typed);
+    if (c.then != 0) term.platform.keys.press(c.then);
 
     read_dialing_directory(term.t);
 
@@ -300,7 +357,7 @@ TEST_P(ReadRetry, PromptsOnRow22UntilReadOrCancelled) {
     EXPECT_EQ(term.trimmed_row(22, 1), "Can't find DIALER.DAT. F1 to cancel, space to try again.");
     EXPECT_EQ(term.cell(22, 0, 1).attribute, 0x07);
     EXPECT_EQ(term.t.video.visible_page(), 1);
-    EXPECT_EQ(image_bytes(term.t.dialer.directory), c.image_after);
+    EXPECT_EQ(image_bytes(term.t.dialer.directory), *contents(c.image_after));
 }
 
 INSTANTIATE_TEST_SUITE_P(DialerDat, ReadRetry, ::testing::ValuesIn(read_retry_cases),
@@ -308,43 +365,24 @@ INSTANTIATE_TEST_SUITE_P(DialerDat, ReadRetry, ::testing::ValuesIn(read_retry_ca
 
 struct StoreCase {
     const char* what;
-    std::function<void(VirtualFiles&)> prepare;
+    FileState state;
     StoreResult result;
-    std::optional<Bytes> file_after;
+    Holds file_after;
 };
 void PrintTo(const StoreCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-Bytes earlier_image_then(std::size_t size) {
-    Bytes file = patterned_file(size);
-    std::copy(earlier_image.begin(), earlier_image.end(), file.begin());
-    return file;
-}
-
+using enum StoreResult;
 const StoreCase store_cases[] = {
-    {"missing file is created",                   [](VirtualFiles&) {},                                           StoreResult::written,            earlier_image     },
-    {"existing file is rewritten",                [](VirtualFiles& d) { d.files[file_name] = patterned_file(); },
-     StoreResult::written,                                                                                                                         earlier_image     },
-    {"longer file keeps what follows the record",
-     [](VirtualFiles& d) { d.files[file_name] = patterned_file(1000); },                                          StoreResult::written,
-     earlier_image_then(1000)                                                                                                                                        },
-    {"shorter file grows to the whole record",
-     [](VirtualFiles& d) { d.files[file_name] = patterned_file(10); },                                            StoreResult::written,
-     earlier_image                                                                                                                                                   },
-    {"no file can be opened or created",
-     [](VirtualFiles& d) {
-         d.fail_open = true;
-         d.fail_create = true;
-     },                                                                                                           StoreResult::no_directory_space, std::nullopt      },
-    {"full disk",                                 [](VirtualFiles& d) { d.free_bytes = 0; },                      StoreResult::disk_full,          std::nullopt      },
-    {"full disk keeps a file that was there",
-     [](VirtualFiles& d) {
-         d.files[file_name] = patterned_file(10);
-         d.free_bytes = 0;
-     },                                                                                                           StoreResult::disk_full,          patterned_file(10)},
-    {"failed close",                              [](VirtualFiles& d) { d.fail_close = true; },                   StoreResult::close_failed,
-     earlier_image                                                                                                                                                   },
+    {"missing file is created",          no_file,             written,            earlier       },
+    {"existing file is rewritten",       valid_file,          written,            earlier       },
+    {"longer file keeps what follows",   long_file,           written,            earlier_longer},
+    {"shorter file grows to the record", tiny_file,           written,            earlier       },
+    {"nowhere to write",                 nowhere_to_write,    no_directory_space, nothing       },
+    {"full disk leaves no new file",     full_disk,           disk_full,          nothing       },
+    {"full disk keeps an old file",      tiny_file_full_disk, disk_full,          tiny          },
+    {"failed close",                     failing_close,       close_failed,       earlier       },
 };
 
 class Store : public ::testing::TestWithParam<StoreCase> {};
@@ -355,17 +393,11 @@ TEST_P(Store, WritesTheImageAsItIsOrSaysWhyNot) {
     term.t.dialer.directory = directory_of(earlier_image);
     term.t.video.select_page(1);
     term.t.video.set_cursor(0, 3, 4);
-    c.prepare(term.platform.disk);
+    c.state(term.platform.disk);
 
     EXPECT_EQ(store_dialing_directory(term.t), c.result);
 
-    const auto& files = term.platform.disk.files;
-    if (c.file_after) {
-        ASSERT_TRUE(files.contains(file_name));
-        EXPECT_EQ(files.at(file_name), *c.file_after);
-    } else {
-        EXPECT_FALSE(files.contains(file_name));
-    }
+    expect_file(term, c.file_after);
     EXPECT_EQ(term.t.video.visible_page(), 1);
     EXPECT_EQ(term.t.dialer.saved_terminal_cursor, (platform::CursorPosition{3, 4}));
     EXPECT_EQ(image_bytes(term.t.dialer.directory), earlier_image) << "the image stays";

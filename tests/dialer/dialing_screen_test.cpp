@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -43,6 +44,56 @@ struct Script {
     // From column 0 of a row to `column`.
     Script& to_column(int column) { return press(right, column); }
 };
+
+struct NamedKey {
+    std::string_view name;
+    std::uint8_t scan;
+};
+
+constexpr NamedKey named_keys[] = {
+    {"F1",       f1       },
+    {"F2",       f2       },
+    {"F3",       f3       },
+    {"F4",       f4       },
+    {"F5",       f5       },
+    {"Up",       up       },
+    {"Down",     down     },
+    {"Left",     left     },
+    {"Right",    right    },
+    {"Home",     home     },
+    {"End",      end      },
+    {"ShiftTab", shift_tab},
+    {"Ins",      ins      },
+    {"Del",      del      },
+    {"PgUp",     page_up  },
+    {"AltA",     alt_a    },
+    {"CtrlF9",   ctrl_f9  },
+};
+
+// Characters as typed, "<Name>" for an extended key and "<Name*N>" for N presses of it.
+Script keys(std::string_view script) {
+    Script out;
+    while (!script.empty()) {
+        const auto close = script.find('>');
+        if (script.front() != '<' || close == std::string_view::npos) {
+            out.text(script.substr(0, 1));
+            script.remove_prefix(1);
+            continue;
+        }
+        auto name = script.substr(1, close - 1);
+        int times = 1;
+        if (const auto star = name.find('*'); star != std::string_view::npos) {
+            times = std::stoi(std::string(name.substr(star + 1)));
+            name = name.substr(0, star);
+        }
+        const auto* key = std::find_if(std::begin(named_keys), std::end(named_keys),
+                                       [&](const NamedKey& k) { return k.name == name; });
+        EXPECT_NE(key, std::end(named_keys)) << name;
+        if (key != std::end(named_keys)) out.press(key->scan, times);
+        script.remove_prefix(close + 1);
+    }
+    return out;
+}
 
 // The 70 edited bytes of an entry, padded with blanks.
 std::string entry(std::string_view name, std::string_view phone) {
@@ -136,7 +187,7 @@ TEST_F(DialingScreen, ShowsEntryBytesOfAnyValueAsTheirCodes) {
 
 struct MoveCase {
     const char* what;
-    Script keys;
+    const char* keys;
     CursorPosition cursor;
     int beeps;
 };
@@ -145,33 +196,30 @@ void PrintTo(const MoveCase& c, std::ostream* os) {
 }
 
 const MoveCase move_cases[] = {
-    {"Up on the first row beeps", Script{}.press(up),  {12, 0},                                     1                                                                                        },
-    {"Up moves a row up",         Script{}.press(down, 3).press(up),                                {14, 0},                                                                                   0},
-    {"Down moves a row down",                           Script{}.press(down),                        {13, 0},                     0                                                                               },
-    {"LF moves a row down",                           Script{}.text("\n"),                          {13, 0},                        0 },
-    {"Down on the last row beeps",                           Script{}.press(end).press(down),                   {21, 0},     1                                                                   },
-    {"LF on the last row beeps",                           Script{}.press(end).text("\n"),                     {21, 0},        1  },
-    {"Left at column 0 beeps",                           Script{}.press(left),                       {12, 0},                    1                                                                             },
-    {"Left and Right move a column",                           Script{}.to_column(3).press(left),                 {12, 2}, 0},
-    {"Right at column 69 beeps",                           Script{}.to_column(69).press(right),                     {12, 69},   1                                                                          },
-    {"Home goes to the first entry",                           Script{}.press(down,                 4).to_column(5).press(home),               {12, 0},0},
-    {"End goes to the last entry",                          Script{}.to_column(5).press(end),                                             {21, 0},                                                             0                                                                                                          },
-    {"Return goes to column 0 of the next row",                          Script{}.to_column(7).text("\r"),                                             {13, 0},0},
-    {"Return on the last row beeps at column 0",
-     Script{}.press(end).to_column(9).text("\r"),
-     {21, 0},
-     1                                                                                                                                             },
-    {"Tab goes to column 24",                           Script{}.press(down).text("\t"),                                              {13, 24},                                                                   0},
-    {"Tab from beyond column 24 goes back to it",                          Script{}.to_column(50).text("\t"),                                             {12, 24},0                                                     },
-    {"Shift-Tab goes to column 24",                          Script{}.to_column(3).press(shift_tab),                                             {12, 24},                                                                                 0                                                     },
-    {"other extended keys beep",                          Script{}.press(f2).press(page_up).press(alt_a),                                             {12, 0},3},
+    {"Up on the first row beeps",        "<Up>",                    {12, 0},  1},
+    {"Up moves a row up",                "<Down*3><Up>",            {14, 0},  0},
+    {"Down moves a row down",            "<Down>",                  {13, 0},  0},
+    {"LF moves a row down",              "\n",                      {13, 0},  0},
+    {"Down on the last row beeps",       "<End><Down>",             {21, 0},  1},
+    {"LF on the last row beeps",         "<End>\n",                 {21, 0},  1},
+    {"Left at column 0 beeps",           "<Left>",                  {12, 0},  1},
+    {"Left and Right move a column",     "<Right*3><Left>",         {12, 2},  0},
+    {"Right at column 69 beeps",         "<Right*70>",              {12, 69}, 1},
+    {"Home goes to the first entry",     "<Down*4><Right*5><Home>", {12, 0},  0},
+    {"End goes to the last entry",       "<Right*5><End>",          {21, 0},  0},
+    {"Return goes to the next row",      "<Right*7>\r",             {13, 0},  0},
+    {"Return on the last row beeps",     "<End><Right*9>\r",        {21, 0},  1},
+    {"Tab goes to column 24",            "<Down>\t",                {13, 24}, 0},
+    {"Tab from further right goes back", "<Right*50>\t",            {12, 24}, 0},
+    {"Shift-Tab goes to column 24",      "<Right*3><ShiftTab>",     {12, 24}, 0},
+    {"other extended keys beep",         "<F2><PgUp><AltA>",        {12, 0},  3},
 };
 
 class DialingMoves : public DialingScreen, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(DialingMoves, PutTheCursorAndChangeNoEntry) {
     const auto& c = GetParam();
-    EXPECT_FALSE(run(c.keys));
+    EXPECT_FALSE(run(keys(c.keys)));
     EXPECT_EQ(dialing_cursor(), c.cursor);
     EXPECT_EQ(term.platform.beeps, c.beeps);
     for (int n = 0; n < 10; ++n)
@@ -208,35 +256,33 @@ struct EditCase {
     const char* what;
     int column;
     std::uint8_t key;
-    std::string after;
+    // The entry afterwards: the one before with `text` from `at`, and `more` from `more_at`.
+    int at;
+    const char* text;
+    int more_at;
+    const char* more;
 };
 void PrintTo(const EditCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-const std::string edited_before = entry("Alice---------------", "ATDT555-1234");
 std::string with(std::string text, std::size_t at, std::string_view bytes) {
     text.replace(at, bytes.size(), bytes);
     return text;
 }
-// The phone number ends in "YZ" in columns 68-69.
-const std::string edit_before = with(edited_before, 68, "YZ");
+// A name, a number, and "YZ" in columns 68-69.
+const std::string edit_before = with(entry("Alice---------------", "ATDT555-1234"), 68, "YZ");
 
 const EditCase edit_cases[] = {
-    {"Del at column 0 shifts the name left and blanks column 19", 0,  del,
-     with(edit_before,                                                                                                  0,                                                     "lice--------------- ")                                                                                },
-    {"Ins at column 0 shifts the name right and drops column 19", 0,  ins,
-     with(edit_before,                                                                                                  0,                                                     " Alice--------------")                                                                                },
-    {"Ins at the name's end writes only a blank",                 19, ins, with(edit_before,                            19,                                                    " ")                                                                                                   },
-    {"Del at the name's end writes only a blank",                 19, del, with(edit_before,                            19,                                                    " ")                                                                                                   },
-    {"Del in the name leaves the phone number",                   2,  del,
-     with(edit_before,                                                                                                  0,                                                     "Alce--------------- ")                                                                                },
-    {"Ins at column 24 shifts to column 69 and drops it",         24, ins,
-     with(edit_before,                                                                                                  20,                                                    entry("",                                                                                                "ATDT 555-1234").substr(20, 49) + "Y")},
-    {"Del at column 20 shifts the phone number left",                                                 20,                                                   del,
-     with(edit_before, 20, entry("",                                                                                                                                                                                                                                                                  "TDT555-1234").substr(20, 47) + "YZ ")},
-    {"Ins at column 69 writes only a blank",                                                   69,                             ins,                    with(edit_before,                                                               69,                                                                               " ")},
-    {"Del at column 69 writes only a blank",                                           69,                                           del,                       with(edit_before,    69," ")                                                                                                                                },
+    {"Del at 0 shifts the name left", 0,  del, 0,  "lice--------------- ", 0,  ""   },
+    {"Ins at 0 drops column 19",      0,  ins, 0,  " Alice--------------", 0,  ""   },
+    {"Ins at 19 writes only a blank", 19, ins, 19, " ",                    0,  ""   },
+    {"Del at 19 writes only a blank", 19, del, 19, " ",                    0,  ""   },
+    {"Del inside the name",           2,  del, 2,  "ce--------------- ",   0,  ""   },
+    {"Ins at 24 drops column 69",     24, ins, 24, " 555-1234",            68, " Y" },
+    {"Del at 20 shifts the number",   20, del, 20, "TDT555-1234 ",         67, "YZ "},
+    {"Ins at 69 writes only a blank", 69, ins, 69, " ",                    0,  ""   },
+    {"Del at 69 writes only a blank", 69, del, 69, " ",                    0,  ""   },
 };
 
 class DialingEdits : public DialingScreen, public ::testing::WithParamInterface<EditCase> {};
@@ -245,8 +291,9 @@ TEST_P(DialingEdits, WorkWithinTheFieldAndKeepTheCursor) {
     const auto& c = GetParam();
     set_entry(0, edit_before);
     EXPECT_FALSE(run(Script{}.to_column(c.column).press(c.key)));
-    EXPECT_EQ(image_entry(0), c.after);
-    EXPECT_EQ(screen_entry(0), c.after);
+    const std::string after = with(with(edit_before, c.at, c.text), c.more_at, c.more);
+    EXPECT_EQ(image_entry(0), after);
+    EXPECT_EQ(screen_entry(0), after);
     for (int column = 0; column < 70; ++column)
         ASSERT_EQ(term.cell(12, column, 1).attribute, 0x07) << column;
     EXPECT_EQ(dialing_cursor(), (CursorPosition{12, c.column}));
@@ -260,28 +307,28 @@ INSTANTIATE_TEST_SUITE_P(InsDel, DialingEdits, ::testing::ValuesIn(edit_cases),
 struct DialCase {
     const char* what;
     int row;
-    std::string entry_bytes;
+    std::string name;
+    std::string phone;
     std::string sent;
 };
+
 void PrintTo(const DialCase& c, std::ostream* os) {
     *os << c.what;
 }
 
 const DialCase dial_cases[] = {
-    {"the built-in entry sends ATDT", 0,                                            built_in_entry,                                                                   "ATDT\r"                                          },
-    {                                                                         "blanks and dashes are skipped anywhere",                                                                                                                                                  3,                                                                                  entry("Office",                                                                                                                                              "AT DT 555-12-34  9"),
-     "ATDT55512349\r"},
-    {                                                                                                                                                                                             "a number of blanks and dashes sends only CR",                                                                                                                             9, entry("x",                                                                                                      "- -- ---"),                                                                 "\r"},
-    { "the name is never sent", 2,                                                                                                                entry("9-1-1 Home",                                                                                                                             "ATDP,,123"),                                                                                                                                                                            "ATDP,,123\r"},
-    {                                                                                                                                                                                                                         "control characters and 8-bit bytes go out as they are",                                                                                                                                                                                                                                                                                                                                                                                                                1,
-     entry("", std::string("AT\001\377D", 5)), std::string("AT\001\377D\r", 6)},
+    {"built-in entry",         0, "--------------------", "ATDT",               "ATDT\r"        },
+    {"blanks and dashes",      3, "Office",               "AT DT 555-12-34  9", "ATDT55512349\r"},
+    {"only blanks and dashes", 9, "x",                    "- -- ---",           "\r"            },
+    {"name never sent",        2, "9-1-1 Home",           "ATDP,,123",          "ATDP,,123\r"   },
+    {"control and 8-bit",      1, "",                     "AT\001\377D",        "AT\001\377D\r" },
 };
 
 class DialingDial : public DialingScreen, public ::testing::WithParamInterface<DialCase> {};
 
 TEST_P(DialingDial, SendsThePhoneNumberOfTheCursorRowAndCrThenLeaves) {
     const auto& c = GetParam();
-    set_entry(c.row, c.entry_bytes);
+    set_entry(c.row, entry(c.name, c.phone));
     EXPECT_TRUE(run(Script{}.press(down, c.row).to_column(30).press(f1)));
     EXPECT_EQ(term.sent(), c.sent);
     EXPECT_EQ(term.t.video.visible_page(), 0);
