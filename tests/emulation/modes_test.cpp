@@ -188,6 +188,7 @@ TEST_P(OriginMode, SetsTheTopLimitAndHomes) {
     c.handler(term.t, 0);
     EXPECT_EQ(term.t.emulator.top_limit, c.top_limit) << c.what;
     EXPECT_EQ(term.t.emulator.top_margin, 4) << c.what;
+    EXPECT_EQ(term.cursor(), c.cursor) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OriginMode,
@@ -392,6 +393,156 @@ INSTANTIATE_TEST_SUITE_P(Cases, Leds,
 TEST(ResetToInitialState, RestartsTheTerminal) {
     testing::TestTerminal term;
     EXPECT_THROW(reset_to_initial_state(term.t, 'c'), core::RestartRequest);
+}
+
+} // namespace
+} // namespace nelmo::emulation
+
+namespace nelmo::emulation {
+namespace {
+
+// Host bytes through the main loop and the sequence reader.
+struct ModesFromHost : ::testing::Test {
+    testing::TestTerminal term;
+    EmulatorState& e = term.t.emulator;
+};
+
+TEST_F(ModesFromHost, PrivateMarkerSelectsTheDecModes) {
+    term.receive("\033[7;5h");
+    EXPECT_EQ(term.t.settings.wraparound, 0);
+    EXPECT_EQ(term.t.settings.screen_light, 0);
+    term.receive("\033[?7;5h");
+    EXPECT_EQ(term.t.settings.wraparound, 1);
+    EXPECT_EQ(term.t.settings.screen_light, 1);
+    EXPECT_EQ(term.cell(10, 10).attribute, 0x70);
+}
+
+TEST_F(ModesFromHost, AnsiModeResetEntersVt52AndStopsTheParameters) {
+    term.t.settings.wraparound = 1;
+    term.receive("\033[?2;7l");
+    EXPECT_EQ(term.t.settings.ansi_mode, 0);
+    EXPECT_EQ(e.key_table, &keyboard::vt52_numeric_keys);
+    EXPECT_EQ(term.t.settings.wraparound, 1);
+    term.receive("\033[?2h");
+    EXPECT_EQ(term.t.settings.ansi_mode, 0) << "set is ignored in VT52 mode too";
+    term.receive("\033<\033[?2h");
+    EXPECT_EQ(term.t.settings.ansi_mode, 1) << "and in ANSI mode";
+}
+
+TEST_F(ModesFromHost, ReverseWordBecomesNormalTextAfterLightThenDarkScreen) {
+    term.receive("\033[7mword\033[0m text");
+    EXPECT_EQ(term.cell(0, 0).attribute, 0x70);
+    EXPECT_EQ(term.cell(0, 3).attribute, 0x70);
+    EXPECT_EQ(term.cell(0, 5).attribute, 0x07);
+    term.receive("\033[?5h");
+    EXPECT_EQ(term.cell(0, 0).attribute, 0x70);
+    EXPECT_EQ(term.cell(0, 5).attribute, 0x70);
+    term.receive("\033[?5h\033[?5l");
+    EXPECT_EQ(term.cell(0, 0), (platform::Cell{'w', 0x07}));
+    EXPECT_EQ(term.cell(0, 5), (platform::Cell{'t', 0x07}));
+    EXPECT_EQ(term.cursor(), (CursorPosition{0, 9}));
+}
+
+struct CellCase {
+    const char* what;
+    Byte screen_light;
+    const char* bytes;
+    Byte first;  // attribute of column 0
+    Byte second; // attribute of column 1
+};
+
+class RenditionFromHost : public ::testing::TestWithParam<CellCase> {};
+
+TEST_P(RenditionFromHost, GivesTheCellsTheirAttributes) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    if (c.screen_light == 1) term.receive("\033[?5h");
+    term.receive(c.bytes);
+    EXPECT_EQ(term.cell(0, 0).attribute, c.first) << c.what;
+    EXPECT_EQ(term.cell(0, 1).attribute, c.second) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenditionFromHost,
+    ::testing::Values(CellCase{"reverse then normal", 0, "\033[7ma\033[0mb", 0x70, 0x07},
+                      CellCase{"light screen reverse then normal", 1, "\033[7ma\033[0mb", 0x07,
+                               0x70},
+                      CellCase{"bold reverse either order", 0, "\033[1;7ma\033[7;1mb", 0x78, 0x78},
+                      CellCase{"bold survives reverse", 0, "\033[1ma\033[7mb", 0x0F, 0x78},
+                      CellCase{"missing parameter is all off", 0, "\033[5ma\033[mb", 0x87, 0x07},
+                      CellCase{"3 does nothing", 0, "\033[3ma\033[3;8mb", 0x07, 0x07}),
+    nelmo::testing::CaseName{});
+
+TEST_F(ModesFromHost, RenditionTwoErasesTheCursorLimitsAndHomes) {
+    term.receive("\033[1;1Htop\033[5;10r\033[?6h\033[20;1Hbottom\033[6;8Hmid");
+    term.receive("\033[2m");
+    EXPECT_EQ(term.trimmed_row(0), "top") << "above top_limit stays";
+    EXPECT_EQ(term.trimmed_row(5), "");
+    EXPECT_EQ(term.trimmed_row(19), "");
+    EXPECT_EQ(term.cursor(), (CursorPosition{4, 0}));
+    EXPECT_EQ(e.current_attribute, 0x07) << "not an attribute";
+}
+
+TEST_F(ModesFromHost, KeyboardLockRefusesKeysButNotReports) {
+    term.receive("\033[2h");
+    EXPECT_EQ(term.row(24).substr(14, 10), "KBD LOCKED");
+    term.type("a");
+    EXPECT_EQ(term.platform.beeps, 1);
+    term.receive("\033[6n");
+    EXPECT_EQ(term.sent(), "\033[01;01R");
+    term.receive("\033[2l");
+    term.type("a");
+    EXPECT_EQ(term.sent(), "\033[01;01Ra");
+    EXPECT_EQ(term.row(24).substr(14, 10), "          ");
+}
+
+TEST_F(ModesFromHost, OriginModeHomesToTheRegion) {
+    term.receive("\033[5;10r\033[12;12H\033[?6h");
+    EXPECT_EQ(term.cursor(), (CursorPosition{4, 0}));
+    term.receive("\033[12;12H\033[?6l");
+    EXPECT_EQ(term.cursor(), (CursorPosition{0, 0}));
+}
+
+struct LedsFromHostCase {
+    const char* what;
+    const char* bytes;
+    const char* shown;
+};
+
+class LedsFromHost : public ::testing::TestWithParam<LedsFromHostCase> {};
+
+TEST_P(LedsFromHost, LightTheirTexts) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    term.receive(c.bytes);
+    EXPECT_EQ(term.row(24).substr(70, 8), c.shown) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LedsFromHost,
+    ::testing::Values(LedsFromHostCase{"1 and 3", "\033[1;3q", "L1  L3  "},
+                      LedsFromHostCase{"then all off", "\033[1;3q\033[q", "        "},
+                      LedsFromHostCase{"0 then 2", "\033[1;3q\033[0;2q", "  L2    "},
+                      LedsFromHostCase{"4", "\033[4q", "      L4"}),
+    nelmo::testing::CaseName{});
+
+TEST_F(ModesFromHost, KeypadApplicationModeChangesWhatFunctionKeysSend) {
+    term.receive("\033[?1h\033=");
+    EXPECT_EQ(term.cell(24, 40).code, 0xE0);
+    EXPECT_EQ(e.cursor_key_mode, 0) << "a host wanting ESC O A sends ESC [ ? 1 h after ESC =";
+    term.press(0x3F); // F5, keypad 4
+    EXPECT_EQ(term.sent(), "\033Ot");
+    term.receive("\033>");
+    EXPECT_EQ(term.cell(24, 40).code, ' ');
+    term.press(0x3F);
+    EXPECT_EQ(term.platform.beeps, 1);
+}
+
+TEST_F(ModesFromHost, ResetToInitialStateRestartsOnlyInAnsiMode) {
+    EXPECT_THROW(term.receive("\033c"), core::RestartRequest);
+    testing::TestTerminal vt52;
+    vt52.receive("\033[?2l\033c");
+    EXPECT_EQ(vt52.t.settings.ansi_mode, 0);
 }
 
 } // namespace

@@ -271,3 +271,76 @@ TEST_F(PrinterFixture, PrinterOutHandsBytesToThePlatformPrinter) {
 
 } // namespace
 } // namespace nelmo::emulation
+
+namespace nelmo::emulation {
+namespace {
+
+struct PrinterFromHost : PrinterFixture {};
+
+TEST_F(PrinterFromHost, ControllerModeWithoutPrinterIsIgnored) {
+    term.receive("\033[5iABC");
+    EXPECT_EQ(term.trimmed_row(0), "ABC");
+    EXPECT_EQ(term.printed(), "");
+}
+
+TEST_F(PrinterFromHost, ControllerModeSendsTextToThePrinterInstead) {
+    install_printer();
+    term.receive("\033[5iABC\r\n\033[4iD");
+    EXPECT_EQ(term.printed(), "ABC\r\n");
+    EXPECT_EQ(term.trimmed_row(0), "D");
+    EXPECT_EQ(term.cursor(), (CursorPosition{0, 1}));
+}
+
+TEST_F(PrinterFromHost, ControllerModeStillActsOnSequencesAndFormFeedPrintsAsLineFeed) {
+    install_printer();
+    term.receive("old\033[5i\033[2J\f\007");
+    EXPECT_EQ(term.trimmed_row(0), "");
+    EXPECT_EQ(term.printed(), "\n\007");
+    EXPECT_EQ(term.platform.beeps, 0) << "BEL goes to the printer";
+}
+
+TEST_F(PrinterFromHost, AutoPrintCopiesBytesAsTheyAreShownUntranslated) {
+    install_printer();
+    term.receive("\033[?5iAB\r\n\033(0q\033[?4ix");
+    EXPECT_EQ(term.printed(), "AB\r\nq");
+    EXPECT_EQ(term.trimmed_row(0), "AB");
+    EXPECT_EQ(term.cell(1, 0).code, 0xC4);
+}
+
+TEST_F(PrinterFromHost, TurningOffIsIgnoredWhileThePrinterIsOutOfPaper) {
+    install_printer();
+    term.receive("\033[5i");
+    term.platform.printer_port.status_value = out_of_paper;
+    term.receive("\033[4iA");
+    EXPECT_EQ(e.printer_controller, 1);
+    EXPECT_EQ(term.printed(), "A");
+    term.receive("\033[?2l\033XB");
+    EXPECT_EQ(e.printer_controller, 0) << "the VT52 form always acts";
+    EXPECT_EQ(term.trimmed_row(0), "B");
+}
+
+TEST_F(PrinterFromHost, PrintScreenOfTheRegion) {
+    install_printer();
+    term.t.settings.print_extent_full = 0;
+    term.receive("\033[5;10r\033[5;1Hfirst\033[10;1Hlast\033[2;2H\033[i");
+    const std::string printed = term.printed();
+    ASSERT_EQ(printed.size(), 6u * 82u + 1u);
+    EXPECT_EQ(printed.substr(0, 5), "first");
+    EXPECT_EQ(printed.substr(5 * 82, 4), "last");
+    EXPECT_EQ(printed.back(), '\f');
+    EXPECT_EQ(term.sent(), "\023\021");
+    EXPECT_EQ(term.cursor(), (CursorPosition{1, 1}));
+}
+
+TEST_F(PrinterFromHost, Vt52PrintingSequences) {
+    term.receive("\033[?2lline\033V");
+    EXPECT_EQ(term.printed().substr(0, 4), "line") << "printing needs no ready printer";
+    install_printer();
+    term.platform.printer_port.printed.clear();
+    term.receive("\033W1\033X\033^2\033_3");
+    EXPECT_EQ(term.printed(), "12");
+    EXPECT_EQ(term.trimmed_row(0), "line23");
+}
+
+} // namespace
+} // namespace nelmo::emulation

@@ -164,3 +164,51 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace nelmo::emulation
+
+namespace nelmo::emulation {
+namespace {
+
+struct ReportFromHostCase {
+    const char* what;
+    const char* bytes;
+    const char* reply;
+};
+
+class ReportsFromHost : public ::testing::TestWithParam<ReportFromHostCase> {};
+
+TEST_P(ReportsFromHost, AreAnswered) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    term.receive(c.bytes);
+    EXPECT_EQ(term.sent(), c.reply) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportsFromHost,
+    ::testing::Values(
+        ReportFromHostCase{"position", "\033[10;40H\033[6n", "\033[10;40R"},
+        ReportFromHostCase{"position in origin mode", "\033[5;10r\033[?6h\033[6n", "\033[05;01R"},
+        ReportFromHostCase{"DA forms all alike", "\033[0c\033[c\033[5c\033Z\033[>c",
+                           "\033[?6c\033[?6c\033[?6c\033[?6c\033[?6c"},
+        ReportFromHostCase{"15 without marker ignored", "\033[15n", ""},
+        ReportFromHostCase{"private 6 ignored", "\033[?6n", ""},
+        ReportFromHostCase{"printer status without printer", "\033[?15n", "\033[?13n"},
+        ReportFromHostCase{"locked keyboard still answered", "\033[2h\033[5n", "\033[0n"},
+        ReportFromHostCase{"VT52 identify", "\033[?2l\033Z", "\033/Z"},
+        ReportFromHostCase{"control sequence DA in VT52 mode", "\033[?2l\033[c", "\033/Z"},
+        ReportFromHostCase{"back in ANSI mode", "\033[?2l\033<\033[c", "\033[?6c"},
+        ReportFromHostCase{"answerback default sends nothing", "\005", ""}),
+    nelmo::testing::CaseName{});
+
+TEST(ReportsFromHost, EnquirySendsTheAnswerback) {
+    testing::TestTerminal term;
+    const std::string text = "NELMO*";
+    std::copy(text.begin(), text.end(), term.t.settings.answerback_text.begin());
+    term.t.settings.answerback_delimiter = '*';
+    term.receive("x\005y");
+    EXPECT_EQ(term.sent(), "NELMO");
+    EXPECT_EQ(term.trimmed_row(0), "xy");
+}
+
+} // namespace
+} // namespace nelmo::emulation

@@ -150,3 +150,43 @@ TEST(TabStops, LocalKeysSetAndClear) {
 
 } // namespace
 } // namespace nelmo::emulation
+
+namespace nelmo::emulation {
+namespace {
+
+struct TabFromHostCase {
+    const char* what;
+    const char* bytes;
+    int column;
+};
+
+class TabsFromHost : public ::testing::TestWithParam<TabFromHostCase> {};
+
+TEST_P(TabsFromHost, MoveTheCursorToTheStopsTheHostSet) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    term.receive(c.bytes);
+    EXPECT_EQ(term.cursor(), (CursorPosition{0, c.column})) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TabsFromHost,
+    ::testing::Values(TabFromHostCase{"default stops", "\t\t", 16},
+                      TabFromHostCase{"stop set at 5", "\033[1;6H\033H\r\t", 5},
+                      TabFromHostCase{"all cleared", "\033[3g\t", 79},
+                      TabFromHostCase{"2 changes nothing", "\033[2g\t", 8},
+                      TabFromHostCase{"clear at cursor", "\033[1;9H\033[g\r\t", 16},
+                      TabFromHostCase{"VT52 ESC H homes instead", "\033[?2l\033[1;6H\033H\r\t", 8},
+                      TabFromHostCase{"tab between text", "ab\tc", 9}),
+    nelmo::testing::CaseName{});
+
+TEST(TabsFromHost, SkippedColumnsReachThePrinterAsBlanksUnderAutoPrint) {
+    testing::TestTerminal term;
+    term.t.emulator.printer_count = 1;
+    term.receive("\033[?5ia\tb");
+    EXPECT_EQ(term.printed(), "a      b");
+    EXPECT_EQ(term.trimmed_row(0), "a       b");
+}
+
+} // namespace
+} // namespace nelmo::emulation

@@ -263,3 +263,57 @@ TEST(KeyPressLocked, StringKeysBeep) {
 
 } // namespace
 } // namespace nelmo::keyboard
+
+namespace nelmo::keyboard {
+namespace {
+
+struct CursorKeyPressCase {
+    const char* what;
+    const char* host_bytes;
+    const char* sent;
+};
+
+class CursorKeysFromTheKeypadMode : public ::testing::TestWithParam<CursorKeyPressCase> {};
+
+TEST_P(CursorKeysFromTheKeypadMode, SendWhatTheHostChose) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    term.receive(c.host_bytes);
+    term.clear_sent();
+    term.press(0x48); // Up
+    EXPECT_EQ(term.sent(), c.sent) << c.what;
+    EXPECT_EQ(term.platform.beeps, 0) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CursorKeysFromTheKeypadMode,
+    ::testing::Values(
+        CursorKeyPressCase{"numeric keypad ignores cursor key mode", "\033[?1h", "\033[A"},
+        CursorKeyPressCase{"application keypad resets cursor key mode", "\033[?1h\033=", "\033[A"},
+        CursorKeyPressCase{"cursor key mode after application keypad", "\033=\033[?1h", "\033OA"},
+        CursorKeyPressCase{"VT52 numeric", "\033[?2l", "\033A"},
+        CursorKeyPressCase{"VT52 alternate keypad", "\033[?2l\033=\033[?1h", "\033A"}),
+    nelmo::testing::CaseName{});
+
+TEST(ApplicationKeypad, ReportAndPrinterKeysBeepButPrintScreenWorks) {
+    testing::TestTerminal term;
+    term.t.emulator.printer_count = 1;
+    term.receive("x\033=");
+    term.press(0x30); // Alt-B
+    term.press(0x1F); // Alt-S
+    EXPECT_EQ(term.platform.beeps, 2);
+    EXPECT_EQ(term.t.emulator.printer_controller, 0);
+    term.press(0x62); // Ctrl-F5
+    EXPECT_EQ(term.printed().substr(0, 1), "x");
+}
+
+TEST(ApplicationKeypad, CursorKeysBeepWhileTheKeyboardIsLocked) {
+    testing::TestTerminal term;
+    term.receive("\033=\033[2h");
+    term.press(0x48);
+    EXPECT_EQ(term.sent(), "");
+    EXPECT_EQ(term.platform.beeps, 1);
+}
+
+} // namespace
+} // namespace nelmo::keyboard

@@ -244,3 +244,32 @@ TEST(DrawStatusLine, ClearsTheCachesSoEverythingComesBack) {
 
 } // namespace
 } // namespace nelmo::screen
+
+namespace nelmo::screen {
+namespace {
+
+TEST(StatusLineFromTheMainLoop, IdlePassesShowChangesOfLocksModemLinesAndClock) {
+    testing::TestTerminal term;
+    term.platform.keys.shift_state_value = 0x40;
+    term.platform.com1.modem_status_value = 0x80;
+    term.receive("a");
+    EXPECT_EQ(columns(term, 25, 27), "CAP");
+    EXPECT_EQ(columns(term, 59, 69), "        CD ");
+    term.platform.time.advance(std::chrono::seconds(61));
+    term.run();
+    EXPECT_EQ(columns(term, 50, 57), "12:01:01");
+    EXPECT_EQ(term.cursor(), (CursorPosition{0, 1})) << "the terminal cursor stays put";
+}
+
+TEST(StatusLineFromTheMainLoop, HostXoffAndXonShowTheMark) {
+    testing::TestTerminal term;
+    term.receive("\023");
+    EXPECT_EQ(term.cell(status_row, 41).code, 'X');
+    draw_status_line(term.t);
+    EXPECT_EQ(term.cell(status_row, 41).code, 'X');
+    term.receive("\021");
+    EXPECT_EQ(term.cell(status_row, 41).code, ' ');
+}
+
+} // namespace
+} // namespace nelmo::screen
