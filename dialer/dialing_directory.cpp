@@ -1,15 +1,18 @@
 // DIALER.DAT: the start-up load (which creates the file when it is missing), read and store.
-// Every file opened here is closed again, and a file is created only once an open has also
-// failed to find it, so that a disk error on the search cannot replace the user's directory.
+// Every file opened here is closed again. A file is created only once an open has also failed
+// to find it, so that a disk error on the search cannot replace the user's directory, and a
+// file created here that a full disk cut off is deleted, so that it cannot refuse later starts.
 #include "dialer/dialing_directory.hpp"
 
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
 #include "screen/text_screen.hpp"
 #include "setup/setup_screen.hpp"
+#include "transfer/dos_files.hpp"
 
 #include <algorithm>
 #include <bit>
+#include <string>
 
 namespace nelmo::dialer {
 
@@ -20,26 +23,21 @@ constexpr int message_column = 40;
 constexpr int retry_prompt_row = 22;
 constexpr std::uint8_t text_attribute = 0x07;
 constexpr std::uint8_t monochrome_adapter = 3;
+constexpr std::uint16_t record_size = static_cast<std::uint16_t>(directory_size);
 
 platform::Files& files(core::Terminal& t) {
     return t.platform.files();
 }
 
-// The record size and current record that every open or create is followed by.
-void prepare_record(platform::FileControlBlock& fcb) {
-    fcb.record_size = static_cast<std::uint16_t>(directory_size);
-    fcb.current_record = 0;
-}
-
 bool open_directory_file(core::Terminal& t, platform::FileControlBlock& fcb) {
     if (!files(t).open_file(fcb)) return false;
-    prepare_record(fcb);
+    transfer::set_record(fcb, record_size);
     return true;
 }
 
 bool create_directory_file(core::Terminal& t, platform::FileControlBlock& fcb) {
     if (!files(t).create_file(fcb)) return false;
-    prepare_record(fcb);
+    transfer::set_record(fcb, record_size);
     return true;
 }
 
@@ -64,6 +62,7 @@ struct LoadMessages {
 
     setup::LoadResult fail(std::string_view message) {
         screen::print_string(t, message);
+        t.platform.exit_message(std::string(message) + "\n");
         core::beep(t);
         core::pause(t, core::short_pause);
         core::beep(t);
@@ -88,7 +87,6 @@ setup::LoadResult create_new_file(LoadMessages& out, platform::FileControlBlock&
     if (!create_directory_file(t, fcb)) return out.fail(directory_full_message);
     t.dialer.directory = built_in_directory();
     if (write_directory_record(t, fcb) == platform::record_disk_full) {
-        // An empty or cut-off file would make every later start fail on reading it.
         files(t).close_file(fcb);
         files(t).delete_file(fcb);
         return out.fail(disk_full_message);
@@ -122,6 +120,8 @@ bool read_once(core::Terminal& t) {
 bool ask_to_retry(core::Terminal& t) {
     core::beep(t);
     show_dialing_page(t);
+    t.video.set_cursor(t.dialer.dialing_page, retry_prompt_row, 0);
+    t.video.write_cells(t.dialer.dialing_page, ' ', text_attribute, platform::screen_columns);
     setup::draw_setup_text(t, t.dialer.dialing_page, retry_prompt_row, 0, retry_prompt,
                            text_attribute);
     const auto key = setup::read_setup_key(t);
@@ -169,11 +169,8 @@ std::uint8_t entry_byte(const DialingDirectory& directory, int entry, int column
 }
 
 platform::FileControlBlock directory_file_control_block() {
-    platform::FileControlBlock fcb;
-    fcb.drive = 0;
-    fcb.name = {'d', 'i', 'a', 'l', 'e', 'r', ' ', ' '};
-    fcb.extension = {'d', 'a', 't'};
-    fcb.record_size = static_cast<std::uint16_t>(directory_size);
+    auto fcb = transfer::file_control_block("dialer  dat");
+    fcb.record_size = record_size;
     return fcb;
 }
 
@@ -209,10 +206,13 @@ StoreResult store_dialing_directory(core::Terminal& t) {
     show_terminal_page(t);
     auto fcb = directory_file_control_block();
     StoreResult result = StoreResult::written;
-    if (!open_directory_file(t, fcb) && !create_directory_file(t, fcb)) {
+    const bool opened = open_directory_file(t, fcb);
+    const bool created = !opened && create_directory_file(t, fcb);
+    if (!opened && !created) {
         result = StoreResult::no_directory_space;
     } else if (write_directory_record(t, fcb) == platform::record_disk_full) {
         files(t).close_file(fcb);
+        if (created) files(t).delete_file(fcb);
         result = StoreResult::disk_full;
     } else if (!files(t).close_file(fcb)) {
         result = StoreResult::close_failed;

@@ -199,12 +199,16 @@ Next read_directory(core::Terminal& t, std::uint8_t) {
     return Next::stay;
 }
 
+// A store that failed says so in place of the confirmation, with the start-up's words.
 std::string_view store_outcome_message(StoreResult result) {
     switch (result) {
     case StoreResult::written: return stored_message;
-    case StoreResult::no_directory_space: return directory_full_message;
-    case StoreResult::disk_full: return disk_full_message;
-    case StoreResult::close_failed: return swap_error_message;
+    case StoreResult::no_directory_space:
+        return "Dialing Directory Not Stored: Disk Directory Full";
+    case StoreResult::disk_full:
+        return "Dialing Directory Not Stored: Disk Full While Writing Dialing Directory";
+    case StoreResult::close_failed:
+        return "Dialing Directory Not Stored: Disk Swap Error - See User Manual";
     }
     return stored_message;
 }
