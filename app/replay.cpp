@@ -3,8 +3,6 @@
 // touched, and nothing is printed on a printer.
 #include "app/entry_points.hpp"
 
-#include "core/control_flow.hpp"
-#include "core/main_loop.hpp"
 #include "core/startup.hpp"
 #include "core/terminal.hpp"
 #include "platform/cp437.hpp"
@@ -33,7 +31,7 @@ using namespace std::chrono_literals;
 constexpr int failure_status = 2;
 constexpr std::size_t feed_chunk = 4096;
 // A wait that takes no byte for this long while input remains is waiting for a key.
-constexpr platform::Duration key_answer_after = 1min;
+constexpr platform::Duration key_answer_after = 5s;
 // With all input consumed, the terminal has nothing more to do after this long.
 constexpr platform::Duration end_after = 10s;
 constexpr platform::Key answer_key{0x0D, 0x1C}; // Enter
@@ -104,8 +102,8 @@ std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
 }
 
 // Hands FILE's bytes to the line a chunk at a time, and ends the waits that only a user could
-// end: a wait for a key is answered while input remains, and once everything is consumed the
-// terminal's idle wait ends the replay.
+// end: a wait for a key (the notice screen after the host's ESC c) is answered while input
+// remains, and once everything is consumed the terminal's idle wait ends the replay.
 class ReplayFeed {
   public:
     ReplayFeed(core::Terminal& t, platform::VirtualPlatform& p, std::vector<std::uint8_t> bytes)
@@ -159,21 +157,6 @@ class ReplayFeed {
     platform::TimePoint stalled_since_{};
 };
 
-// Runs the terminal from the state start-up leaves until every byte is consumed; a restart
-// (the host's ESC c) starts it again from there.
-void run_replay(core::Terminal& t, ReplayFeed& feed) {
-    core::power_on(t);
-    for (;;) {
-        try {
-            feed.top_up();
-            core::run_until_idle(t);
-            if (!feed.input_remains()) return;
-        } catch (const core::RestartRequest&) {
-            core::power_on(t);
-        }
-    }
-}
-
 std::string screen_text(const platform::VideoMemory& video, bool attributes) {
     constexpr char hex_digits[] = "0123456789abcdef";
     const auto& cells = video.cells(0);
@@ -226,9 +209,10 @@ int replay_main(std::span<char*> args) {
     virtual_platform.starvation_limit = platform::Duration::zero();
     virtual_platform.on_starved = [&feed] { feed.on_starved(); };
 
+    // Start-up runs as on the machine; the key for its notice screen is already typed.
+    virtual_platform.keys.keys.push_back(answer_key);
     try {
-        run_replay(t, feed);
-    } catch (const core::ProgramEnd&) {
+        core::start_up(t);
     } catch (const platform::VirtualStarved&) {
     }
 
