@@ -7,6 +7,7 @@
 #include "core/terminal.hpp"
 #include "platform/cp437.hpp"
 #include "platform/virtual/virtual_platform.hpp"
+#include "screen/text_screen.hpp"
 #include "serial/serial_port.hpp"
 
 #include <algorithm>
@@ -132,7 +133,7 @@ class ReplayFeed {
             last_progress_ = progress;
             stalled_since_ = now;
         }
-        if (input_remains()) {
+        if (input_remains() || notice_showing()) {
             if (now - stalled_since_ >= key_answer_after) {
                 platform_.keys.keys.push_back(answer_key);
                 stalled_since_ = now;
@@ -143,6 +144,13 @@ class ReplayFeed {
     }
 
   private:
+    // The notice screen is the one wait with the status line cleared.
+    bool notice_showing() const {
+        const auto& status_row = t_.video.cells(0)[screen::status_row];
+        return std::all_of(status_row.begin(), status_row.end(),
+                           [](const platform::Cell& cell) { return cell.code == ' '; });
+    }
+
     struct Progress {
         std::uint16_t read_index = 0;
         std::uint8_t count = 0;
