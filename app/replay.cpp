@@ -3,12 +3,11 @@
 // touched, and nothing is printed on a printer.
 #include "app/entry_points.hpp"
 
-#include "core/control_flow.hpp"
-#include "core/main_loop.hpp"
 #include "core/startup.hpp"
 #include "core/terminal.hpp"
 #include "platform/cp437.hpp"
 #include "platform/virtual/virtual_platform.hpp"
+#include "screen/text_screen.hpp"
 #include "serial/serial_port.hpp"
 
 #include <algorithm>
@@ -33,7 +32,7 @@ using namespace std::chrono_literals;
 constexpr int failure_status = 2;
 constexpr std::size_t feed_chunk = 4096;
 // A wait that takes no byte for this long while input remains is waiting for a key.
-constexpr platform::Duration key_answer_after = 1min;
+constexpr platform::Duration key_answer_after = 5s;
 // With all input consumed, the terminal has nothing more to do after this long.
 constexpr platform::Duration end_after = 10s;
 constexpr platform::Key answer_key{0x0D, 0x1C}; // Enter
@@ -104,8 +103,8 @@ std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
 }
 
 // Hands FILE's bytes to the line a chunk at a time, and ends the waits that only a user could
-// end: a wait for a key is answered while input remains, and once everything is consumed the
-// terminal's idle wait ends the replay.
+// end: a wait for a key (the notice screen after the host's ESC c) is answered while input
+// remains, and once everything is consumed the terminal's idle wait ends the replay.
 class ReplayFeed {
   public:
     ReplayFeed(core::Terminal& t, platform::VirtualPlatform& p, std::vector<std::uint8_t> bytes)
@@ -134,7 +133,7 @@ class ReplayFeed {
             last_progress_ = progress;
             stalled_since_ = now;
         }
-        if (input_remains()) {
+        if (input_remains() || notice_showing()) {
             if (now - stalled_since_ >= key_answer_after) {
                 platform_.keys.keys.push_back(answer_key);
                 stalled_since_ = now;
@@ -145,6 +144,13 @@ class ReplayFeed {
     }
 
   private:
+    // The notice screen is the one wait with the status line cleared.
+    bool notice_showing() const {
+        const auto& status_row = t_.video.cells(0)[screen::status_row];
+        return std::all_of(status_row.begin(), status_row.end(),
+                           [](const platform::Cell& cell) { return cell.code == ' '; });
+    }
+
     struct Progress {
         std::uint16_t read_index = 0;
         std::uint8_t count = 0;
@@ -158,21 +164,6 @@ class ReplayFeed {
     Progress last_progress_{};
     platform::TimePoint stalled_since_{};
 };
-
-// Runs the terminal from the state start-up leaves until every byte is consumed; a restart
-// (the host's ESC c) starts it again from there.
-void run_replay(core::Terminal& t, ReplayFeed& feed) {
-    core::power_on(t);
-    for (;;) {
-        try {
-            feed.top_up();
-            core::run_until_idle(t);
-            if (!feed.input_remains()) return;
-        } catch (const core::RestartRequest&) {
-            core::power_on(t);
-        }
-    }
-}
 
 std::string screen_text(const platform::VideoMemory& video, bool attributes) {
     constexpr char hex_digits[] = "0123456789abcdef";
@@ -226,9 +217,10 @@ int replay_main(std::span<char*> args) {
     virtual_platform.starvation_limit = platform::Duration::zero();
     virtual_platform.on_starved = [&feed] { feed.on_starved(); };
 
+    // Start-up runs as on the machine; the key for its notice screen is already typed.
+    virtual_platform.keys.keys.push_back(answer_key);
     try {
-        run_replay(t, feed);
-    } catch (const core::ProgramEnd&) {
+        core::start_up(t);
     } catch (const platform::VirtualStarved&) {
     }
 
