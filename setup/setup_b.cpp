@@ -16,8 +16,6 @@ namespace nelmo::setup {
 
 namespace {
 
-constexpr int name_row = 12;
-constexpr int name_column = 12;
 constexpr int line_row = 20;
 constexpr int parity_column = 3;
 constexpr int speed_column = 14;
