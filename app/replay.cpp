@@ -200,7 +200,8 @@ bool write_sent(const std::string& path, const std::vector<std::uint8_t>& sent) 
         report("nelmo: cannot write " + path + ": " + std::strerror(errno) + "\n");
         return false;
     }
-    const bool written = std::fwrite(sent.data(), 1, sent.size(), file) == sent.size();
+    const bool written =
+        sent.empty() || std::fwrite(sent.data(), 1, sent.size(), file) == sent.size();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         report("nelmo: cannot write " + path + "\n");

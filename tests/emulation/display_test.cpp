@@ -235,6 +235,19 @@ TEST(PrinterController, NothingReachesTheScreenAndBelDoesNotBeep) {
     EXPECT_EQ(term.trimmed_row(0), "");
     EXPECT_EQ(term.cursor(), (CursorPosition{0, 0}));
     EXPECT_EQ(term.platform.beeps, 0);
+    EXPECT_EQ(term.printed(), "abc\007\r\n");
+}
+
+TEST(AutoPrint, CopiesUntranslatedCodesAndControlsButNotTheStatusRow) {
+    TestTerminal term;
+    term.t.emulator.auto_print = 1;
+    term.t.emulator.g0_set = special_graphics_set;
+    display_message(term.t, "q\r\n$");
+    term.t.video.set_cursor(0, 24, 0);
+    display_message(term.t, "qqq$");
+    EXPECT_EQ(term.printed(), "q\r\n");
+    EXPECT_EQ(term.cell(0, 0).code, 0xC4);
+    EXPECT_EQ(term.trimmed_row(24).substr(0, 3), "\304\304\304") << "the set applies";
 }
 
 TEST(DisplayMessage, StopsAtTheDollarAndActsOnControls) {

@@ -65,11 +65,25 @@ TEST(Vt52, AlternateKeypadOnAndOff) {
     term.receive("\033=");
     EXPECT_EQ(term.t.emulator.key_table, &keyboard::vt52_application_keys);
     EXPECT_EQ(term.t.emulator.cursor_key_mode, 0);
+    EXPECT_EQ(term.cell(24, 40).code, 0xE0);
     term.t.emulator.cursor_key_mode = 1;
     term.receive("\033>");
     EXPECT_EQ(term.t.emulator.key_table, &keyboard::vt52_numeric_keys);
     EXPECT_EQ(term.t.emulator.mode_key_table, &keyboard::vt52_numeric_keys);
     EXPECT_EQ(term.t.emulator.cursor_key_mode, 0);
+    EXPECT_EQ(term.cell(24, 40).code, ' ');
+    EXPECT_EQ(term.cursor(), (CursorPosition{0, 0})) << "the mark keeps the cursor";
+}
+
+TEST(Vt52, ModeSwitchThroughResetModeIgnoresTheRestOfTheSequence) {
+    TestTerminal term;
+    term.t.settings.wraparound = 1;
+    term.receive("\033[?2;7l");
+    EXPECT_EQ(term.t.settings.wraparound, 1);
+    EXPECT_EQ(term.t.settings.ansi_mode, 0);
+    EXPECT_EQ(term.t.settings.mode_code, 2);
+    term.receive("\033[c");
+    EXPECT_EQ(term.sent(), "\033/Z");
 }
 
 struct AddressCase {

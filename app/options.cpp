@@ -1,0 +1,189 @@
+#include "app/options.hpp"
+
+#include "platform/posix/key_decoder.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+
+namespace nelmo::app {
+
+namespace {
+
+using platform::posix::LineOption;
+
+enum class Name : std::uint8_t { com1, com2, baud, printer, mono, drive, help, version };
+
+struct OptionRow {
+    std::string_view name;
+    Name id;
+    bool takes_value;
+};
+
+constexpr std::array<OptionRow, 8> option_rows{
+    {
+     {"com1", Name::com1, true},
+     {"com2", Name::com2, true},
+     {"baud", Name::baud, true},
+     {"printer", Name::printer, true},
+     {"mono", Name::mono, false},
+     {"drive", Name::drive, true},
+     {"help", Name::help, false},
+     {"version", Name::version, false},
+     }
+};
+
+// The row a long option names, exactly or by an unambiguous prefix.
+const OptionRow* find_option(std::string_view name, bool& ambiguous) {
+    const OptionRow* found = nullptr;
+    ambiguous = false;
+    for (const auto& row : option_rows) {
+        if (row.name == name) return &row;
+        if (row.name.starts_with(name)) {
+            if (found != nullptr) ambiguous = true;
+            found = &row;
+        }
+    }
+    return ambiguous ? nullptr : found;
+}
+
+std::optional<LineOption> parse_line(std::string_view value) {
+    LineOption line;
+    if (value.starts_with("exec:")) {
+        const std::string_view command = value.substr(5);
+        if (command.find_first_not_of(" \t") == std::string_view::npos) return std::nullopt;
+        line.kind = LineOption::Kind::program;
+        line.argv = {"/bin/sh", "-c", std::string(command)};
+        return line;
+    }
+    if (value.empty()) return std::nullopt;
+    line.kind = LineOption::Kind::device;
+    line.path = std::string(value);
+    return line;
+}
+
+std::optional<long> parse_speed(std::string_view value) {
+    long speed = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), speed);
+    if (error != std::errc{} || end != value.data() + value.size() || speed <= 0) {
+        return std::nullopt;
+    }
+    return speed;
+}
+
+// Applies one option; an error text, empty when it was good.
+std::string apply(Options& options, Name id, std::string_view value, std::string_view shown) {
+    auto& p = options.platform;
+    switch (id) {
+    case Name::com1:
+    case Name::com2: {
+        const auto line = parse_line(value);
+        if (!line) return "invalid line '" + std::string(value) + "' for " + std::string(shown);
+        p.com[id == Name::com1 ? 0 : 1] = *line;
+        return {};
+    }
+    case Name::baud: {
+        const auto speed = parse_speed(value);
+        if (!speed) return "invalid speed '" + std::string(value) + "' for --baud";
+        p.baud = *speed;
+        return {};
+    }
+    case Name::printer:
+        if (value.empty() || value == "|") return "invalid printer '' for --printer";
+        p.printer = std::string(value);
+        return {};
+    case Name::mono: p.monochrome = true; return {};
+    case Name::drive: {
+        const bool good = value.size() >= 3 && value[1] == '=' &&
+                          std::isalpha(static_cast<unsigned char>(value[0])) != 0;
+        if (!good) return "invalid drive '" + std::string(value) + "' for --drive (use X=DIR)";
+        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+        if (letter == 'C') return "drive C: is always / and cannot be mapped";
+        p.drives.emplace_back(letter, std::string(value.substr(2)));
+        return {};
+    }
+    case Name::help: options.help = true; return {};
+    case Name::version: options.version = true; return {};
+    }
+    return {};
+}
+
+} // namespace
+
+ParsedOptions parse_options(std::span<char*> args, const char* shell) {
+    Options options;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string_view arg(args[i]);
+        if (!arg.starts_with("--") || arg == "--") {
+            return {std::nullopt, "unexpected argument '" + std::string(arg) + "'"};
+        }
+        const std::string_view body = arg.substr(2);
+        const auto equals = body.find('=');
+        const std::string_view name = body.substr(0, equals);
+        bool ambiguous = false;
+        const OptionRow* row = find_option(name, ambiguous);
+        if (row == nullptr) {
+            return {std::nullopt, std::string(ambiguous ? "ambiguous" : "unrecognized") +
+                                      " option '" + std::string(arg) + "'"};
+        }
+        const std::string shown = "--" + std::string(row->name);
+        std::string_view value;
+        if (equals != std::string_view::npos) {
+            if (!row->takes_value) {
+                return {std::nullopt, "option '" + shown + "' doesn't allow an argument"};
+            }
+            value = body.substr(equals + 1);
+        } else if (row->takes_value) {
+            if (i + 1 >= args.size()) {
+                return {std::nullopt, "option '" + shown + "' requires an argument"};
+            }
+            value = args[++i];
+        }
+        if (auto error = apply(options, row->id, value, shown); !error.empty()) {
+            return {std::nullopt, error};
+        }
+    }
+    auto& com1 = options.platform.com[0];
+    if (com1.kind == LineOption::Kind::absent) {
+        com1.kind = LineOption::Kind::program;
+        const std::string program = shell != nullptr && *shell != '\0' ? shell : "/bin/sh";
+        com1.argv = {program};
+    }
+    return {options, {}};
+}
+
+std::string usage_text() {
+    std::string text =
+        "Usage: nelmo [OPTION]...\n"
+        "       nelmo --replay FILE [--attributes] [--sent OUT]\n"
+        "A VT102 terminal (with VT52 mode) in your terminal, for a serial line or a program.\n"
+        "\n"
+        "  --com1 LINE         the line of COM1 (default: exec:$SHELL, else exec:/bin/sh)\n"
+        "  --com2 LINE         the line of COM2 (default: none)\n"
+        "                      LINE is a serial device (/dev/ttyUSB0) or exec:COMMAND, a\n"
+        "                      command run on a pseudo-terminal of 80x24 with TERM=nelmo\n"
+        "  --baud N            run serial devices at N bit/s (115200, 921600, ...) whatever\n"
+        "                      SET UP B says\n"
+        "  --printer PATH      print by appending to a file or device\n"
+        "  --printer '|CMD'    print through a command (for example '|lpr')\n"
+        "  --mono              a monochrome display (underline, no colours)\n"
+        "  --drive X=DIR       drive X: is the directory DIR (C: is always /)\n"
+        "  --help              show this text and exit\n"
+        "  --version           show the version and exit\n"
+        "\n"
+        "Keys: the terminal's keys reach the PC keys they name (F1-F10, with Shift, Ctrl\n"
+        "and Alt; cursor and editing keys, also with Ctrl; Alt or Esc and a letter or digit\n"
+        "for Alt-letter and Alt-digit; Shift-Tab; Ctrl-Space for Ctrl-2; Backspace).\n"
+        "For the keys your terminal or desktop keeps, press Ctrl-] and then:\n";
+    for (const auto& line : platform::posix::prefix_help()) {
+        std::string keys = "  " + std::string(line.keys);
+        keys.resize(std::max<std::size_t>(keys.size() + 2, 26), ' ');
+        text += keys + line.gives + "\n";
+    }
+    text += "\n"
+            "Ctrl-F1 SET UP, Ctrl-F8 quit (also Ctrl-] F8 or Ctrl-] *), Ctrl-F10 restart.\n";
+    return text;
+}
+
+} // namespace nelmo::app

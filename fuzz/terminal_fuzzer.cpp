@@ -1,0 +1,143 @@
+// Arbitrary host bytes, some with line-status reports, through the serial interrupt and the
+// main loop of a fresh terminal on the virtual platform; afterwards every state field must be
+// in its range. Input: two bytes of settings, then the stream, where 0xFF s b is the byte b
+// arriving with line-status bits from s, and 0xFE is a pause of the line (a cut-off sequence
+// times out there).
+#include "core/control_flow.hpp"
+#include "core/main_loop.hpp"
+#include "core/startup.hpp"
+#include "core/terminal.hpp"
+#include "emulation/parser.hpp"
+#include "platform/virtual/virtual_platform.hpp"
+#include "serial/serial_port.hpp"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+namespace {
+
+using namespace nelmo;
+
+constexpr std::uint8_t status_mark = 0xFF;
+constexpr std::uint8_t pause_mark = 0xFE;
+
+void require(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "state out of range: %s\n", what);
+    std::abort();
+}
+
+bool flag(std::uint8_t value) {
+    return value <= 1;
+}
+
+bool is_key_table(const keyboard::KeyStringTable* table) {
+    return table == &keyboard::ansi_numeric_keys || table == &keyboard::ansi_application_keys ||
+           table == &keyboard::vt52_numeric_keys || table == &keyboard::vt52_application_keys;
+}
+
+bool is_set(std::uint8_t set) {
+    return set == emulation::ascii_set || set == emulation::special_graphics_set ||
+           set == emulation::uk_set;
+}
+
+void check_state(const core::Terminal& t) {
+    const auto& e = t.emulator;
+    const auto& s = t.settings;
+    const auto cursor = t.video.get_cursor(0);
+    require(cursor.row >= 0 && cursor.row <= 24 && cursor.column >= 0 && cursor.column <= 79,
+            "cursor");
+    require(e.top_margin < e.bottom_margin && e.bottom_margin <= 23, "scrolling region");
+    require(e.top_limit <= e.bottom_limit && e.bottom_limit <= 23, "cursor limits");
+    require(e.saved_top_limit <= e.saved_bottom_limit && e.saved_bottom_limit <= 23,
+            "saved limits");
+    require(e.saved_cursor.row >= 0 && e.saved_cursor.row <= 24 && e.saved_cursor.column >= 0 &&
+                e.saved_cursor.column <= 79,
+            "saved cursor");
+    require(is_set(e.g0_set) && is_set(e.g1_set), "designated sets");
+    require(e.param_count <= emulation::parameter_capacity, "parameter count");
+    require(flag(e.kbd_locked) && flag(e.auto_print) && flag(e.printer_controller) &&
+                flag(e.cursor_key_mode) && flag(e.insert_mode) && flag(e.show_esc_mode),
+            "emulator flags");
+    require(is_key_table(e.key_table), "key table");
+    require(e.mode_key_table == &keyboard::ansi_numeric_keys ||
+                e.mode_key_table == &keyboard::vt52_numeric_keys,
+            "mode key table");
+    require(flag(s.ansi_mode) && s.mode_code == (s.ansi_mode == 1 ? 0 : 2), "mode and mode code");
+    require(flag(s.wraparound) && flag(s.screen_light) && flag(s.new_line) && flag(s.local_echo),
+            "settings flags");
+    require(e.show_esc_mode == 0 || s.wraparound == 1, "wraparound while sequences are shown");
+    const auto& ring = t.ring;
+    require(ring.ring_read_index < 256 && ring.ring_write_index < 256, "ring indices");
+    require(ring.ring_count == ((ring.ring_write_index - ring.ring_read_index) & 0xFF),
+            "ring count");
+    require(flag(ring.xoff_sent), "xoff flag");
+}
+
+void apply_settings(core::Terminal& t, platform::VirtualPlatform& p, std::uint8_t a,
+                    std::uint8_t b) {
+    auto& s = t.settings;
+    s.wraparound = a & 0x01;
+    s.ansi_mode = (a & 0x02) != 0 ? 0 : 1;
+    s.eight_bit_display = (a >> 2) & 1;
+    s.screen_light = (a >> 3) & 1;
+    s.uk_charset = (a >> 4) & 1;
+    s.mark_receive_errors = (a >> 5) & 1;
+    t.port.pass_nul_del = (a >> 6) & 1;
+    s.auto_xon_xoff = (a >> 7) & 1;
+    s.new_line = b & 0x01;
+    s.local_echo = (b >> 1) & 1;
+    p.com1.holds_back = (b & 0x04) != 0;
+    if ((b & 0x08) != 0) p.pc.equipment |= 0x4000; // one printer
+}
+
+// Runs until the line has nothing more; a restart starts the terminal again.
+void run(core::Terminal& t) {
+    for (;;) {
+        try {
+            core::run_until_idle(t);
+            return;
+        } catch (const core::RestartRequest&) {
+            core::power_on(t);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    const std::span<const std::uint8_t> input(data, size);
+    platform::VirtualPlatform p;
+    core::Terminal t(p);
+    apply_settings(t, p, input[0], input[1]);
+    core::power_on(t);
+    if ((p.pc.equipment & 0x4000) != 0) t.emulator.printer_count = 1;
+    if ((input[1] & 0x10) != 0) emulation::toggle_show_esc_mode(t);
+
+    try {
+        for (std::size_t i = 2; i < input.size(); ++i) {
+            const std::uint8_t byte = input[i];
+            if (byte == status_mark && i + 2 < input.size()) {
+                p.com1.inject_with_status(input[i + 2],
+                                          static_cast<std::uint8_t>((input[i + 1] & 0x0F) << 1));
+                i += 2;
+            } else if (byte == pause_mark) {
+                run(t);
+                check_state(t);
+                p.time.advance(std::chrono::seconds(1));
+            } else {
+                p.com1.inject_byte(byte);
+            }
+        }
+        run(t);
+    } catch (const core::ProgramEnd&) {
+    } catch (const platform::VirtualStarved&) {
+    }
+    check_state(t);
+    return 0;
+}

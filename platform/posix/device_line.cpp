@@ -1,0 +1,338 @@
+// A serial device through termios: raw mode from the line parameters, DTR and RTS on, errors
+// and breaks marked in the input, an exclusive lock (flock and the UUCP lock file), and a
+// device that disappears and comes back.
+#include "platform/posix/serial_lines.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <linux/serial.h>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace nelmo::platform::posix {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr Duration reopen_interval = 1s;
+constexpr Duration modem_cache = 10ms;
+
+TimePoint steady_now() {
+    return std::chrono::steady_clock::now();
+}
+
+struct SpeedCode {
+    long speed;
+    speed_t code;
+};
+
+constexpr SpeedCode speed_codes[] = {
+    {50,      B50     },
+    {75,      B75     },
+    {110,     B110    },
+    {134,     B134    },
+    {150,     B150    },
+    {200,     B200    },
+    {300,     B300    },
+    {600,     B600    },
+    {1200,    B1200   },
+    {1800,    B1800   },
+    {2400,    B2400   },
+    {4800,    B4800   },
+    {9600,    B9600   },
+    {19200,   B19200  },
+    {38400,   B38400  },
+    {57600,   B57600  },
+    {115200,  B115200 },
+    {230400,  B230400 },
+    {460800,  B460800 },
+    {500000,  B500000 },
+    {576000,  B576000 },
+    {921600,  B921600 },
+    {1000000, B1000000},
+    {1152000, B1152000},
+    {1500000, B1500000},
+    {2000000, B2000000},
+    {2500000, B2500000},
+    {3000000, B3000000},
+    {3500000, B3500000},
+    {4000000, B4000000},
+};
+
+std::optional<speed_t> speed_code(long speed) {
+    for (const auto& s : speed_codes) {
+        if (s.speed == speed) return s.code;
+    }
+    return std::nullopt;
+}
+
+std::string process_name(long pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+std::string holder_text(long pid) {
+    const std::string name = process_name(pid);
+    std::string text = name.empty() ? "another program" : name;
+    return text + " (process " + std::to_string(pid) + ")";
+}
+
+// The process holding a flock on the file, from /proc/locks.
+long flock_holder(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return 0;
+    char id[64];
+    std::snprintf(id, sizeof id, "%02x:%02x:%lu", ::major(st.st_dev), ::minor(st.st_dev),
+                  static_cast<unsigned long>(st.st_ino));
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, file;
+        long pid = 0;
+        if (!(fields >> number >> kind)) continue;
+        if (kind == "->") fields >> kind;
+        if (!(fields >> mode >> access >> pid >> file)) continue;
+        if (kind == "FLOCK" && file == id) return pid;
+    }
+    return 0;
+}
+
+// The UUCP lock file of a device: LCK..ttyUSB0 in the first writable lock directory.
+std::string uucp_lock_path(const std::string& device) {
+    std::string name = device;
+    if (name.starts_with("/dev/")) name = name.substr(5);
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    for (const char* dir : {"/var/lock", "/run/lock"}) {
+        struct stat st {};
+        if (::stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && ::access(dir, W_OK) == 0) {
+            return std::string(dir) + "/LCK.." + name;
+        }
+    }
+    return {};
+}
+
+long read_lock_pid(const std::string& path) {
+    std::ifstream file(path);
+    long pid = 0;
+    file >> pid;
+    return pid;
+}
+
+bool process_alive(long pid) {
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// Takes the UUCP lock; an error text when a live process holds it.
+std::string take_uucp_lock(const std::string& path) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0) {
+            char text[16];
+            const int n =
+                std::snprintf(text, sizeof text, "%10ld\n", static_cast<long>(::getpid()));
+            [[maybe_unused]] const ssize_t written = ::write(fd, text, static_cast<std::size_t>(n));
+            ::close(fd);
+            return {};
+        }
+        if (errno != EEXIST) return {}; // no lock possible here; flock still guards the device
+        const long pid = read_lock_pid(path);
+        if (pid == ::getpid()) return {};
+        if (process_alive(pid)) return "is in use by " + holder_text(pid);
+        ::unlink(path.c_str()); // stale: its process is gone
+    }
+    return {};
+}
+
+tcflag_t size_flag(int data_bits) {
+    switch (data_bits) {
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    default: return CS8;
+    }
+}
+
+ErrorCounts read_counts(int fd, bool& known) {
+    serial_icounter_struct counts{};
+    if (::ioctl(fd, TIOCGICOUNT, &counts) != 0) {
+        known = false;
+        return {};
+    }
+    known = true;
+    return ErrorCounts{counts.frame, counts.parity, counts.brk,
+                       static_cast<long>(counts.overrun) + counts.buf_overrun};
+}
+
+} // namespace
+
+DeviceLine::DeviceLine(std::string path, long pinned_speed)
+    : path_(std::move(path)), pinned_speed_(pinned_speed) {}
+
+DeviceLine::~DeviceLine() {
+    close_fd();
+    release_uucp_lock();
+}
+
+std::string DeviceLine::open() {
+    const std::string error = open_and_lock();
+    if (!error.empty()) return path_ + ": " + error;
+    return {};
+}
+
+std::string DeviceLine::open_and_lock() {
+    if (pinned_speed_ > 0 && !speed_code(pinned_speed_)) {
+        return "the speed " + std::to_string(pinned_speed_) + " is not one the driver takes";
+    }
+    const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    if (::isatty(fd) == 0) {
+        ::close(fd);
+        return "not a serial device";
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const long holder = flock_holder(fd);
+        ::close(fd);
+        return holder > 0 ? "is in use by " + holder_text(holder)
+                          : std::string("is in use by another program");
+    }
+    if (uucp_lock_.empty()) {
+        const std::string lock = uucp_lock_path(path_);
+        if (!lock.empty()) {
+            const std::string error = take_uucp_lock(lock);
+            if (!error.empty()) {
+                ::close(fd);
+                return error;
+            }
+            uucp_lock_ = lock;
+        }
+    }
+    fd_ = fd;
+    gone_ = false;
+    marks_.reset();
+    last_counts_ = read_counts(fd_, counts_known_);
+    apply_line_parameters();
+    mark_readable();
+    return {};
+}
+
+void DeviceLine::release_uucp_lock() {
+    if (uucp_lock_.empty()) return;
+    if (read_lock_pid(uucp_lock_) == ::getpid()) ::unlink(uucp_lock_.c_str());
+    uucp_lock_.clear();
+}
+
+void DeviceLine::apply_line_parameters() {
+    if (fd_ < 0) return;
+    termios t{};
+    if (::tcgetattr(fd_, &t) != 0) return;
+    const LineSettings s = decode_line_parameters(line_parameters_);
+    ::cfmakeraw(&t);
+    t.c_iflag &= ~static_cast<tcflag_t>(IGNPAR | IGNBRK | BRKINT | ISTRIP | IXON | IXOFF);
+    t.c_iflag |= INPCK | PARMRK;
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    t.c_cflag |= size_flag(s.data_bits) | CREAD | CLOCAL | HUPCL;
+    if (s.parity != Parity::none) t.c_cflag |= PARENB;
+    if (s.parity == Parity::odd) t.c_cflag |= PARODD;
+    if (s.stop_bits == 2) t.c_cflag |= CSTOPB;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    const long speed = pinned_speed_ > 0 ? pinned_speed_ : s.speed;
+    const speed_t code = speed_code(speed).value_or(B9600);
+    ::cfsetispeed(&t, code);
+    ::cfsetospeed(&t, code);
+    ::tcsetattr(fd_, TCSANOW, &t);
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(fd_, TIOCMBIS, &lines);
+}
+
+void DeviceLine::initialise(std::uint8_t line_parameters) {
+    line_parameters_ = line_parameters;
+    if (fd_ < 0) {
+        open_and_lock();
+        return;
+    }
+    apply_line_parameters();
+}
+
+std::size_t DeviceLine::decode(std::span<const std::uint8_t> raw, std::span<SerialEvent> events) {
+    ErrorCounts added{};
+    if (counts_known_) {
+        bool known = false;
+        const ErrorCounts now = read_counts(fd_, known);
+        if (known) {
+            added =
+                ErrorCounts{now.framing - last_counts_.framing, now.parity - last_counts_.parity,
+                            now.breaks - last_counts_.breaks, now.overruns - last_counts_.overruns};
+            last_counts_ = now;
+        }
+    }
+    return marks_.decode(raw, added, events);
+}
+
+// Unplugged: CD drops, nothing is sent, and the device is looked for again now and then.
+void DeviceLine::lost() {
+    close_fd();
+    gone_ = true;
+    next_reopen_ = steady_now() + reopen_interval;
+}
+
+void DeviceLine::service(TimePoint now) {
+    if (!gone_ || now < next_reopen_) return;
+    next_reopen_ = now + reopen_interval;
+    open_and_lock();
+}
+
+std::optional<TimePoint> DeviceLine::next_service() const {
+    if (!gone_) return std::nullopt;
+    return next_reopen_;
+}
+
+std::uint8_t DeviceLine::modem_status() {
+    const TimePoint now = steady_now();
+    if (modem_read_ && now - modem_read_at_ < modem_cache) return cached_modem_;
+    std::uint8_t bits = 0;
+    int lines = 0;
+    if (fd_ < 0) {
+        bits = 0;
+    } else if (::ioctl(fd_, TIOCMGET, &lines) != 0) {
+        bits = 0xB0; // a device without modem lines (a pseudo-terminal): always connected
+    } else {
+        if ((lines & TIOCM_CAR) != 0) bits |= 0x80;
+        if ((lines & TIOCM_RNG) != 0) bits |= 0x40;
+        if ((lines & TIOCM_DSR) != 0) bits |= 0x20;
+        if ((lines & TIOCM_CTS) != 0) bits |= 0x10;
+    }
+    const std::uint8_t changed = bits ^ last_modem_;
+    std::uint8_t deltas = 0;
+    if ((changed & 0x10) != 0) deltas |= 0x01;
+    if ((changed & 0x20) != 0) deltas |= 0x02;
+    if ((last_modem_ & 0x40) != 0 && (bits & 0x40) == 0) deltas |= 0x04;
+    if ((changed & 0x80) != 0) deltas |= 0x08;
+    last_modem_ = bits;
+    cached_modem_ = bits;
+    modem_read_ = true;
+    modem_read_at_ = now;
+    return static_cast<std::uint8_t>(bits | deltas);
+}
+
+void DeviceLine::set_break(bool on) {
+    if (fd_ < 0) return;
+    ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK, 0);
+}
+
+} // namespace nelmo::platform::posix

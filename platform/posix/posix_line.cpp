@@ -1,0 +1,91 @@
+#include "platform/posix/serial_lines.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <unistd.h>
+
+namespace nelmo::platform::posix {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// An empty read is not repeated sooner than this unless a poll saw the line readable.
+constexpr Duration empty_read_interval = 1ms;
+
+TimePoint steady_now() {
+    return std::chrono::steady_clock::now();
+}
+
+} // namespace
+
+std::size_t PosixLine::decode(std::span<const std::uint8_t> raw, std::span<SerialEvent> events) {
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        events[i] = SerialEvent{SerialEvent::Cause::received_data, raw[i], 0};
+    }
+    return raw.size();
+}
+
+bool PosixLine::read_chunk() {
+    if (fd_ < 0) return false;
+    if (!readable_ && steady_now() - last_empty_read_ < empty_read_interval) return false;
+    std::array<std::uint8_t, chunk_size> raw{};
+    const ssize_t n = ::read(fd_, raw.data(), raw.size());
+    readable_ = false;
+    if (n > 0) {
+        event_next_ = 0;
+        event_count_ = decode(std::span(raw.data(), static_cast<std::size_t>(n)), events_);
+        if (on_chunk_ != nullptr) on_chunk_(on_chunk_context_);
+        return event_count_ > 0;
+    }
+    if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        lost();
+        return false;
+    }
+    last_empty_read_ = steady_now();
+    return false;
+}
+
+std::optional<SerialEvent> PosixLine::next_event(bool may_receive) {
+    if (!output_.empty()) flush_output();
+    if (transmitter_interrupt_) {
+        transmitter_interrupt_ = false;
+        return SerialEvent{SerialEvent::Cause::transmitter_empty, 0, 0};
+    }
+    may_receive_ = may_receive;
+    if (!may_receive) return std::nullopt;
+    if (!has_buffered_input() && !read_chunk()) return std::nullopt;
+    return events_[event_next_++];
+}
+
+void PosixLine::transmit(std::uint8_t byte) {
+    if (fd_ < 0) return;
+    output_.push_back(byte);
+    flush_output();
+}
+
+void PosixLine::flush_output() {
+    while (!output_.empty() && fd_ >= 0) {
+        const ssize_t n = ::write(fd_, output_.data(), output_.size());
+        if (n > 0) {
+            output_.erase(output_.begin(), output_.begin() + n);
+            if (output_.empty()) transmitter_interrupt_ = true;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            return;
+        } else {
+            lost();
+            return;
+        }
+    }
+}
+
+void PosixLine::close_fd() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    output_.clear();
+    transmitter_interrupt_ = false;
+}
+
+} // namespace nelmo::platform::posix

@@ -1,0 +1,328 @@
+#include "platform/posix/posix_platform.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace nelmo::platform::posix {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr Duration paint_interval = 16ms; // about 60 paints a second while bytes flow
+constexpr Duration keyboard_interval = 1ms;
+constexpr Duration longest_sleep = 50ms;
+constexpr double ticks_per_second = 1193182.0 / 65536.0;
+constexpr std::size_t printer_buffer = 4096;
+
+std::unique_ptr<SerialLine> make_line(const LineOption& option, const PosixOptions& options) {
+    switch (option.kind) {
+    case LineOption::Kind::device: return std::make_unique<DeviceLine>(option.path, options.baud);
+    case LineOption::Kind::program:
+        return std::make_unique<ProgramLine>(ProgramCommand{option.argv, options.terminfo_dir});
+    case LineOption::Kind::absent: break;
+    }
+    return std::make_unique<AbsentLine>();
+}
+
+std::string without_carriage_returns(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c != '\r') out += c;
+    }
+    return out;
+}
+
+void append_decimal(std::string& out, int value) {
+    out += std::to_string(value);
+}
+
+} // namespace
+
+TimePoint PosixClock::now() {
+    return std::chrono::time_point_cast<Duration>(std::chrono::steady_clock::now());
+}
+
+TimeOfDay PosixClock::time_of_day() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+std::uint32_t PosixClock::timer_ticks() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm local{};
+    ::localtime_r(&ts.tv_sec, &local);
+    const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+                           static_cast<double>(ts.tv_nsec) / 1e9;
+    return static_cast<std::uint32_t>(seconds * ticks_per_second);
+}
+
+PosixPrinter::~PosixPrinter() {
+    close();
+}
+
+std::string PosixPrinter::open(const std::string& target) {
+    if (target.starts_with("|")) {
+        int fds[2];
+        if (::pipe(fds) != 0) return std::strerror(errno);
+        const pid_t pid = ::fork();
+        if (pid < 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            return std::strerror(errno);
+        }
+        if (pid == 0) {
+            ::dup2(fds[0], 0);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+            }
+            ::close(fds[0]);
+            ::close(fds[1]);
+            ::execl("/bin/sh", "sh", "-c", target.c_str() + 1, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[0]);
+        ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+        fd_ = fds[1];
+        child_ = pid;
+        return {};
+    }
+    fd_ = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd_ < 0) return std::strerror(errno);
+    return {};
+}
+
+void PosixPrinter::print(std::uint8_t byte) {
+    if (fd_ < 0) return;
+    buffer_ += static_cast<char>(byte);
+    if (buffer_.size() >= printer_buffer) flush();
+}
+
+void PosixPrinter::flush() {
+    std::size_t done = 0;
+    while (fd_ >= 0 && done < buffer_.size()) {
+        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            failed_ = true; // the file or the command went away: an I/O error from now on
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    buffer_.clear();
+}
+
+// Selected and not busy; an I/O error once the output failed.
+std::uint8_t PosixPrinter::status() {
+    return failed_ ? 0x08 : 0x90;
+}
+
+void PosixPrinter::close() {
+    flush();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (child_ > 0) {
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+        child_ = -1;
+    }
+}
+
+std::uint16_t equipment_word_for(const PosixOptions& options) {
+    int ports = 0;
+    for (const auto& line : options.com) {
+        if (line.kind != LineOption::Kind::absent) ++ports;
+    }
+    const int printers = options.printer.empty() ? 0 : 1;
+    const int display = options.monochrome ? 3 : 2;
+    return static_cast<std::uint16_t>(printers << 14 | ports << 9 | display << 4);
+}
+
+std::optional<Key> PosixKeyboard::poll_key() {
+    platform_.read_keyboard(false);
+    platform_.refresh_screen(false);
+    platform_.keys_.expire(platform_.clock_.now());
+    return platform_.keys_.next_key();
+}
+
+void PosixKeyboard::flush() {
+    platform_.read_keyboard(true);
+    platform_.keys_.flush();
+}
+
+std::uint8_t PosixKeyboard::shift_state() {
+    platform_.read_keyboard(false);
+    platform_.keys_.expire(platform_.clock_.now());
+    return platform_.keys_.hold() ? scroll_lock_bit : 0;
+}
+
+PosixPlatform::PosixPlatform(const PosixOptions& options)
+    : options_(options), painter_(options.monochrome ? Display::monochrome : Display::colour) {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        lines_[i] = make_line(options.com[i], options);
+        posix_lines_[i] = dynamic_cast<PosixLine*>(lines_[i].get());
+        if (posix_lines_[i] != nullptr) posix_lines_[i]->set_on_chunk(on_line_chunk, this);
+    }
+    machine_.equipment = equipment_word_for(options);
+    machine_.addresses = {
+        static_cast<std::uint16_t>(options.com[0].kind != LineOption::Kind::absent ? 0x3F8 : 0),
+        static_cast<std::uint16_t>(options.com[1].kind != LineOption::Kind::absent ? 0x2F8 : 0)};
+    for (const auto& [letter, directory] : options.drives)
+        files_.map_drive(letter, directory);
+}
+
+PosixPlatform::~PosixPlatform() {
+    host_.restore();
+}
+
+std::string PosixPlatform::open() {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (auto* device = dynamic_cast<DeviceLine*>(lines_[i].get())) {
+            const std::string error = device->open();
+            if (!error.empty()) return error;
+        }
+    }
+    if (!options_.printer.empty()) {
+        const std::string error = printer_.open(options_.printer);
+        if (!error.empty()) return "cannot open the printer " + options_.printer + ": " + error;
+    }
+    return {};
+}
+
+std::string PosixPlatform::start_frontend() {
+    const std::string error = host_.enter();
+    if (!error.empty()) return error;
+    check_size();
+    refresh_screen(true);
+    return {};
+}
+
+std::string PosixPlatform::stop_frontend() {
+    printer_.flush();
+    host_.restore();
+    return without_carriage_returns(exit_text_);
+}
+
+void PosixPlatform::beep() {
+    host_.write("\a");
+}
+
+void PosixPlatform::on_line_chunk(void* self) {
+    auto& platform = *static_cast<PosixPlatform*>(self);
+    platform.read_keyboard(false);
+    platform.refresh_screen(false);
+}
+
+void PosixPlatform::read_keyboard(bool now) {
+    const TimePoint t = clock_.now();
+    if (!now && !keyboard_readable_ && t - last_keyboard_read_ < keyboard_interval) return;
+    last_keyboard_read_ = t;
+    keyboard_readable_ = false;
+    std::array<std::uint8_t, 256> buffer{};
+    for (;;) {
+        const std::size_t n = host_.read(buffer);
+        if (n == 0) break;
+        keys_.feed(std::span(buffer.data(), n), t);
+        if (n < buffer.size()) break;
+    }
+}
+
+void PosixPlatform::check_size() {
+    const TerminalSize size = host_.size();
+    const bool small = size.columns < screen_columns || size.rows < screen_rows;
+    std::string out = "\033[0m\033[H\033[2J";
+    if (small) {
+        out += "NELMO needs a terminal of at least 80 columns and 25 rows.\r\nThis one has ";
+        append_decimal(out, size.columns);
+        out += " columns and ";
+        append_decimal(out, size.rows);
+        out += " rows: make it larger and the screen comes back.";
+    }
+    host_.write(out);
+    too_small_ = small;
+    painter_.invalidate();
+    painted_generation_ = ~std::uint64_t{0};
+}
+
+void PosixPlatform::refresh_screen(bool at_once) {
+    if (!host_.active()) return;
+    if (HostTerminal::take_continued()) host_.reapply_raw_mode();
+    if (HostTerminal::take_resized()) check_size();
+    if (too_small_) return;
+    const std::uint64_t generation = video().generation();
+    if (generation == painted_generation_) return;
+    const TimePoint now = clock_.now();
+    if (!at_once && now - last_paint_ < paint_interval) return;
+    paint_buffer_.clear();
+    painter_.paint(video(), paint_buffer_);
+    host_.write(paint_buffer_);
+    painted_generation_ = generation;
+    last_paint_ = now;
+}
+
+void PosixPlatform::wait_until(TimePoint deadline) {
+    refresh_screen(true);
+    printer_.flush();
+    TimePoint now = clock_.now();
+    for (auto* line : posix_lines_) {
+        if (line != nullptr) line->service(now);
+    }
+    if (keys_.has_key() || termination_requested()) return;
+    for (auto* line : posix_lines_) {
+        if (line != nullptr && line->ready()) return;
+    }
+    TimePoint until = std::min(deadline, now + longest_sleep);
+    if (const auto escape = keys_.deadline()) until = std::min(until, *escape);
+    for (auto* line : posix_lines_) {
+        if (line == nullptr) continue;
+        if (const auto at = line->next_service()) until = std::min(until, *at);
+    }
+    if (until <= now) return;
+
+    std::array<pollfd, 4> fds{};
+    std::size_t count = 0;
+    fds[count++] = pollfd{host_.input_fd(), POLLIN, 0};
+    if (host_.wake_fd() >= 0) fds[count++] = pollfd{host_.wake_fd(), POLLIN, 0};
+    std::array<PosixLine*, 4> owner{};
+    for (auto* line : posix_lines_) {
+        if (line == nullptr) continue;
+        short events = 0;
+        if (line->wants_input()) events |= POLLIN;
+        if (line->wants_output()) events |= POLLOUT;
+        if (events == 0) continue;
+        owner[count] = line;
+        fds[count++] = pollfd{line->poll_fd(), events, 0};
+    }
+    const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(until - now);
+    timespec timeout{static_cast<time_t>(wait.count() / 1000000000),
+                     static_cast<long>(wait.count() % 1000000000)};
+    const int ready = ::ppoll(fds.data(), count, &timeout, nullptr);
+    if (ready <= 0) return;
+    if (fds[0].revents != 0) {
+        keyboard_readable_ = true;
+        read_keyboard(true);
+    }
+    for (std::size_t i = 1; i < count; ++i) {
+        if (fds[i].revents == 0) continue;
+        if (owner[i] != nullptr) {
+            owner[i]->mark_readable();
+        } else {
+            host_.drain_wake();
+        }
+    }
+}
+
+} // namespace nelmo::platform::posix

@@ -1,0 +1,153 @@
+// The real machine: the user's terminal as screen and keyboard, serial devices or programs on
+// pseudo-terminals as the lines, files, a printer file or pipe, the clock and the signals.
+#pragma once
+
+#include "platform/platform.hpp"
+#include "platform/posix/host_terminal.hpp"
+#include "platform/posix/key_decoder.hpp"
+#include "platform/posix/posix_files.hpp"
+#include "platform/posix/screen_painter.hpp"
+#include "platform/posix/serial_lines.hpp"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nelmo::platform::posix {
+
+// What a port's option says: nothing, a device path, or a program to run.
+struct LineOption {
+    enum class Kind : std::uint8_t { absent, device, program };
+    Kind kind = Kind::absent;
+    std::string path;              // device
+    std::vector<std::string> argv; // program
+};
+
+struct PosixOptions {
+    std::array<LineOption, 2> com{};
+    long baud = 0;       // pins the speed of device lines
+    std::string printer; // a path, or '|' and a command; empty: no printer
+    bool monochrome = false;
+    std::vector<std::pair<char, std::string>> drives;
+    std::string terminfo_dir;
+};
+
+class PosixClock final : public Clock {
+  public:
+    TimePoint now() override;
+    TimeOfDay time_of_day() override;
+    std::uint32_t timer_ticks() override;
+};
+
+class PosixPrinter final : public Printer {
+  public:
+    PosixPrinter() = default;
+    PosixPrinter(const PosixPrinter&) = delete;
+    PosixPrinter& operator=(const PosixPrinter&) = delete;
+    ~PosixPrinter() override;
+    // Opens the file (appending) or starts the command; an error text, empty on success.
+    std::string open(const std::string& target);
+    bool present() const { return fd_ >= 0 || failed_; }
+    void print(std::uint8_t byte) override;
+    std::uint8_t status() override;
+    void flush();
+
+  private:
+    void close();
+    int fd_ = -1;
+    int child_ = -1;
+    bool failed_ = false;
+    std::string buffer_;
+};
+
+class PosixMachine final : public Machine {
+  public:
+    std::uint16_t equipment_word() override { return equipment; }
+    std::uint16_t com_port_address(int index) override { return addresses[index & 1]; }
+    const char* com_port_option(int index) override { return index == 1 ? "--com2" : "--com1"; }
+    std::uint8_t dos_major_version() override { return 3; }
+    bool break_checking() override { return break_state_; }
+    void set_break_checking(bool on) override { break_state_ = on; }
+    bool write_verify() override { return verify_state_; }
+    void set_write_verify(bool on) override { verify_state_ = on; }
+
+    std::uint16_t equipment = 0;
+    std::array<std::uint16_t, 2> addresses{};
+
+  private:
+    bool break_state_ = false;
+    bool verify_state_ = false;
+};
+
+// The BIOS equipment list for the options: printers, serial ports, display.
+std::uint16_t equipment_word_for(const PosixOptions& options);
+
+class PosixPlatform;
+
+class PosixKeyboard final : public Keyboard {
+  public:
+    explicit PosixKeyboard(PosixPlatform& platform) : platform_(platform) {}
+    std::optional<Key> poll_key() override;
+    void flush() override;
+    std::uint8_t shift_state() override;
+
+  private:
+    PosixPlatform& platform_;
+};
+
+class PosixPlatform final : public Platform {
+  public:
+    explicit PosixPlatform(const PosixOptions& options);
+    ~PosixPlatform() override;
+    // Opens the devices and the printer; an error text for the user, empty on success.
+    std::string open();
+    // Takes over the user's terminal; an error text, empty on success.
+    std::string start_frontend();
+    // Gives the terminal back and returns the exit messages to print there.
+    std::string stop_frontend();
+    // The signal that ended the program, 0 if none.
+    int ending_signal() const { return HostTerminal::termination_signal(); }
+
+    SerialLine& serial_line(int port_index) override { return *lines_[port_index & 1]; }
+    Keyboard& keyboard() override { return keyboard_; }
+    Clock& clock() override { return clock_; }
+    Printer& printer() override { return printer_; }
+    Machine& machine() override { return machine_; }
+    Files& files() override { return files_; }
+    void beep() override;
+    void wait_until(TimePoint deadline) override;
+    bool termination_requested() override { return HostTerminal::termination_signal() != 0; }
+    void exit_message(std::string_view text) override { exit_text_ += text; }
+
+  private:
+    friend class PosixKeyboard;
+    // Reads the user's terminal when due (at most once a millisecond unless a poll saw input).
+    void read_keyboard(bool now);
+    // Paints when the screen changed and the last paint is old enough (or `at_once`).
+    void refresh_screen(bool at_once);
+    void check_size();
+    static void on_line_chunk(void* self);
+
+    PosixOptions options_;
+    HostTerminal host_;
+    KeyDecoder keys_;
+    ScreenPainter painter_;
+    PosixKeyboard keyboard_{*this};
+    PosixClock clock_;
+    PosixPrinter printer_;
+    PosixMachine machine_;
+    PosixFiles files_;
+    std::array<std::unique_ptr<SerialLine>, 2> lines_;
+    std::array<PosixLine*, 2> posix_lines_{};
+    std::string exit_text_;
+    std::string paint_buffer_;
+    std::uint64_t painted_generation_ = ~std::uint64_t{0};
+    TimePoint last_paint_{};
+    TimePoint last_keyboard_read_{};
+    bool keyboard_readable_ = true;
+    bool too_small_ = false;
+    int pending_beeps_ = 0;
+};
+
+} // namespace nelmo::platform::posix

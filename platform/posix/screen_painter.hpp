@@ -1,0 +1,49 @@
+// Paints the visible video page into the user's terminal: only the cells that changed since
+// the last paint, CP437 as UTF-8, PC attributes as SGR, the cursor and its shape.
+#pragma once
+
+#include "platform/video_memory.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace nelmo::platform::posix {
+
+enum class Display : std::uint8_t { colour, monochrome };
+
+// The SGR sequence that shows a PC attribute: CGA colour order mapped to ANSI order, the
+// intensity bit as a bright foreground, blink as SGR 5; on the monochrome display the
+// attribute's meaning there (underline, reverse, invisible, bright).
+std::string attribute_sgr(std::uint8_t attribute, Display display);
+void append_utf8(std::string& out, char32_t code_point);
+
+enum class CursorStyle : std::uint8_t { hidden, block, underline };
+CursorStyle cursor_style(std::uint16_t shape);
+
+class ScreenPainter {
+  public:
+    explicit ScreenPainter(Display display = Display::colour) : display_(display) {}
+    // Appends to `out` what brings the terminal from the last paint to `video`.
+    void paint(const VideoMemory& video, std::string& out);
+    // The next paint redraws everything (after a resize or a message over the picture).
+    void invalidate() { valid_ = false; }
+    // Puts the terminal's own attributes and cursor back, as they were before the first paint.
+    static std::string_view reset_sequence();
+
+  private:
+    void move_to(int row, int column, std::string& out);
+    void set_attribute(std::uint8_t attribute, std::string& out);
+
+    Display display_;
+    bool valid_ = false;
+    PageCells shown_{};
+    int row_ = -1; // where the terminal's cursor is, -1 when not known
+    int column_ = -1;
+    int attribute_ = -1; // the attribute in force, -1 when not known
+    CursorPosition shown_cursor_{-1, -1};
+    CursorStyle shown_style_ = CursorStyle::block;
+    bool style_known_ = false;
+};
+
+} // namespace nelmo::platform::posix

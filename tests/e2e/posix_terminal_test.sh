@@ -1,0 +1,249 @@
+#!/usr/bin/env bash
+# The real binary in tmux: `posix_terminal_test.sh CASE NELMO`. Each case starts nelmo in a
+# pane of a private tmux server, drives it with send-keys, reads it with capture-pane, and
+# polls (never sleeps blindly) until what it expects shows up or the time limit passes.
+set -euo pipefail
+
+case_name=$1
+nelmo=$(realpath "$2")
+limit=${NELMO_E2E_LIMIT:-20}
+
+command -v tmux >/dev/null || exit 77
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/nelmo-e2e.XXXXXX")
+socket="nelmo-e2e-$$"
+helpers=()
+
+cleanup() {
+    tmux -L "$socket" kill-server 2>/dev/null || true
+    for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- screen:" >&2
+    tmux -L "$socket" capture-pane -p -t nelmo 2>/dev/null >&2 || true
+    exit 1
+}
+
+screen() { tmux -L "$socket" capture-pane -p -t nelmo 2>/dev/null || true; }
+
+# Polls until `test_command` succeeds.
+wait_until() {
+    local what=$1
+    shift
+    local deadline=$((SECONDS + limit))
+    until "$@"; do
+        ((SECONDS < deadline)) || fail "timed out waiting for $what"
+        sleep 0.05
+    done
+}
+
+shows() { screen | grep -qF -- "$1"; }
+file_exists() { [[ -s $1 ]]; }
+
+# Starts nelmo in a pane of COLUMNSxROWS; the pane records the user's terminal settings
+# before and after, and nelmo's exit status.
+start() {
+    local columns=$1 rows=$2
+    shift 2
+    printf '%q ' "$nelmo" "$@" >"$work/command"
+    cat >"$work/pane.sh" <<EOF
+cd "$work"
+stty -g >"$work/before"
+echo \$\$ >"$work/pane.pid"
+$(cat "$work/command") 2>"$work/stderr"
+echo \$? >"$work/status.tmp"
+stty -g >"$work/after"
+mv "$work/status.tmp" "$work/status"
+echo PANE-DONE
+exec sleep 600
+EOF
+    tmux -L "$socket" -f /dev/null new-session -d -s nelmo -x "$columns" -y "$rows" \
+        "env PS1='$ ' TERM=xterm-256color bash --noprofile --norc $work/pane.sh"
+    wait_until "nelmo to start" nelmo_pid_known
+}
+
+nelmo_pid_known() {
+    [[ -s $work/pane.pid ]] || return 1
+    pid=$(pgrep -P "$(cat "$work/pane.pid")" -x nelmo | head -1) || return 1
+    [[ -n $pid ]]
+}
+
+# Past the notice screen, once start-up shows one: F1 starts the terminal and sends nothing.
+past_notice() {
+    local expected=$1
+    local deadline=$((SECONDS + limit))
+    until shows "$expected"; do
+        if shows "Press any key to continue"; then
+            tmux -L "$socket" send-keys -t nelmo -l $'\033OP'
+            wait_until "the notice screen to go" bash -c "! tmux -L $socket capture-pane -p -t nelmo | grep -qF 'Press any key to continue'"
+        fi
+        ((SECONDS < deadline)) || fail "timed out waiting for '$expected'"
+        sleep 0.05
+    done
+}
+
+ended() { [[ -s $work/status ]]; }
+
+expect_restored() {
+    wait_until "nelmo to end" ended
+    cmp -s "$work/before" "$work/after" || fail "stty -g differs: $(cat "$work/before") / $(cat "$work/after")"
+    wait_until "the main screen back" shows PANE-DONE
+}
+
+expect_status() {
+    local status
+    status=$(cat "$work/status")
+    [[ $status == "$1" ]] || fail "exit status $status, expected $1 ($(cat "$work/stderr"))"
+}
+
+keys() { tmux -L "$socket" send-keys -t nelmo "$@"; }
+raw_keys() { tmux -L "$socket" send-keys -t nelmo -l "$1"; }
+
+shell_line() { start 100 30 --com1 "exec:PS1='sh-ready$ ' exec /bin/sh"; past_notice 'sh-ready$'; }
+
+# A serial device: one end of a socat pseudo-terminal pair; the test talks on the other.
+device_pair() {
+    command -v socat >/dev/null || exit 77
+    socat pty,raw,echo=0,link="$work/dev" pty,raw,echo=0,link="$work/far" 2>"$work/socat.log" &
+    helpers+=($!)
+    socat_pid=$!
+    wait_until "the device pair" test -e "$work/far"
+    wait_until "the device pair" test -e "$work/dev"
+}
+
+stty_of_device() { stty -F "$work/dev" -a 2>/dev/null; }
+device_has() { stty_of_device | grep -qE -- "$1"; }
+
+case $case_name in
+program_output)
+    start 100 30 --com1 "exec:echo HELLO-FROM-PROGRAM; exec sleep 600"
+    past_notice HELLO-FROM-PROGRAM
+    ;;
+program_environment)
+    start 100 30 --com1 'exec:echo "term=$TERM size=$(stty size)"; tput cols; exec sleep 600'
+    past_notice "size=24 80"
+    shows "term=nelmo" || shows "term=vt102" || fail "TERM not set"
+    if [[ -d $(dirname "$nelmo")/terminfo ]]; then shows "term=nelmo" || fail "TERM is not nelmo"; fi
+    ;;
+typed_keys)
+    shell_line
+    keys 'echo typed-$((6*7))' Enter
+    wait_until "the typed command's output" shows typed-42
+    ;;
+quit_with_prefix)
+    shell_line
+    keys C-] F8
+    expect_restored
+    expect_status 0
+    shows "NELMO Terminated..." || fail "no exit message"
+    ;;
+quit_with_xterm_sequence)
+    shell_line
+    raw_keys $'\033[19;5~'
+    expect_restored
+    expect_status 0
+    shows "NELMO Terminated..." || fail "no exit message"
+    ;;
+sigterm)
+    shell_line
+    kill -TERM "$pid"
+    expect_restored
+    expect_status 143
+    ;;
+sighup)
+    shell_line
+    kill -HUP "$pid"
+    expect_restored
+    expect_status 129
+    ;;
+crash_signal)
+    shell_line
+    kill -SEGV "$pid"
+    expect_restored
+    [[ $(cat "$work/status") -ge 128 ]] || fail "a crash ended with status $(cat "$work/status")"
+    ;;
+small_terminal)
+    start 60 20 --com1 "exec:echo BIG-ENOUGH-NOW; exec sleep 600"
+    wait_until "the size message" shows "needs a terminal of at least 80 columns and 25 rows"
+    tmux -L "$socket" resize-window -t nelmo -x 100 -y 30
+    past_notice BIG-ENOUGH-NOW
+    ;;
+device_line_parameters)
+    device_pair
+    start 100 30 --com1 "$work/dev"
+    wait_until "the line parameters" device_has 'speed 300 baud'
+    # A pseudo-terminal keeps 8 data bits and no parity whatever it is asked; speed and
+    # stop bits it keeps.
+    stty_of_device | grep -qw -- -cstopb || fail "two stop bits: $(stty_of_device)"
+    stty_of_device | grep -qw inpck || fail "parity errors not checked: $(stty_of_device)"
+    stty_of_device | grep -qw -- -ixon || fail "the driver does flow control: $(stty_of_device)"
+    stty_of_device | grep -qw parmrk || fail "errors are not marked: $(stty_of_device)"
+    stty_of_device | grep -qw clocal || fail "modem control lines in use: $(stty_of_device)"
+    printf 'FROM-THE-DEVICE\r\n' >"$work/far"
+    past_notice FROM-THE-DEVICE
+    ;;
+device_pinned_speed)
+    device_pair
+    start 100 30 --com1 "$work/dev" --baud 115200
+    wait_until "the pinned speed" device_has 'speed 115200 baud'
+    ;;
+device_typed_keys)
+    device_pair
+    start 100 30 --com1 "$work/dev"
+    printf 'READY\r\n' >"$work/far"
+    past_notice READY
+    timeout "$limit" head -c 5 "$work/far" >"$work/received" &
+    reader=$!
+    keys 'hello'
+    wait "$reader" || fail "nothing arrived at the device"
+    [[ $(cat "$work/received") == hello ]] || fail "the device got '$(cat "$work/received")'"
+    ;;
+device_second_instance)
+    device_pair
+    start 100 30 --com1 "$work/dev"
+    wait_until "the line parameters" device_has 'speed 300 baud'
+    set +e
+    "$nelmo" --com1 "$work/dev" </dev/null >"$work/second.out" 2>"$work/second.err"
+    status=$?
+    set -e
+    [[ $status == 1 ]] || fail "the second instance ended with $status"
+    grep -qF "is in use by nelmo (process $pid)" "$work/second.err" ||
+        fail "unclear refusal: $(cat "$work/second.err")"
+    ;;
+device_unplugged)
+    device_pair
+    start 100 30 --com1 "$work/dev"
+    printf 'BEFORE\r\n' >"$work/far"
+    past_notice BEFORE
+    kill "$socat_pid"
+    wait_until "the device to go" bash -c "! test -e $work/far"
+    device_pair
+    wait_until "the device to be taken again" device_has 'speed 300 baud'
+    printf 'AFTER-RECONNECT\r\n' >"$work/far"
+    wait_until "bytes from the device again" shows AFTER-RECONNECT
+    kill -0 "$pid" || fail "nelmo ended"
+    ;;
+bad_options)
+    set +e
+    "$nelmo" --no-such-option >/dev/null 2>"$work/err"
+    status=$?
+    set -e
+    [[ $status == 2 ]] || fail "status $status for an unknown option"
+    grep -qF "unrecognized option '--no-such-option'" "$work/err" || fail "$(cat "$work/err")"
+    set +e
+    "$nelmo" --baud fast >/dev/null 2>"$work/err"
+    status=$?
+    set -e
+    [[ $status == 2 ]] || fail "status $status for a bad speed"
+    "$nelmo" --help | grep -qF "Ctrl-]" || fail "--help has no key mapping"
+    ;;
+*)
+    echo "unknown case $case_name" >&2
+    exit 2
+    ;;
+esac
+echo "PASS: $case_name"

@@ -1,0 +1,139 @@
+#include "platform/posix/key_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace nelmo::platform::posix {
+namespace {
+
+Key byte(char c) {
+    return Key{static_cast<std::uint8_t>(c), 0};
+}
+Key ext(std::uint8_t s) {
+    return Key{0, s};
+}
+
+std::vector<Key> decode(std::string_view input, bool settle = true) {
+    KeyDecoder decoder;
+    const TimePoint start{};
+    decoder.feed(input, start);
+    if (settle) decoder.expire(start + escape_timeout);
+    std::vector<Key> keys;
+    while (const auto key = decoder.next_key())
+        keys.push_back(*key);
+    return keys;
+}
+
+struct DecodeCase {
+    const char* what;
+    std::string input;
+    std::vector<Key> keys;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class DecodesTerminalInput : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodesTerminalInput, IntoPcKeys) {
+    const auto& c = GetParam();
+    EXPECT_EQ(decode(c.input), c.keys) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DecodesTerminalInput,
+    testing::Values(
+        DecodeCase{
+            "plain text", "aZ1\r", {byte('a'), byte('Z'), byte('1'), byte('\r')}
+},
+        DecodeCase{"DEL and BS are the PC Backspace", "\177\010", {byte('\010'), byte('\010')}},
+        DecodeCase{"Ctrl-Space is Ctrl-2", std::string(1, '\0'), {ext(scan::ctrl_2)}},
+        DecodeCase{"lone ESC after the time-out", "\033", {byte('\033')}},
+        DecodeCase{"ESC ESC is two Esc keys", "\033\033", {byte('\033'), byte('\033')}},
+        DecodeCase{"F1 as SS3", "\033OP", {ext(0x3B)}},
+        DecodeCase{"F4 as SS3", "\033OS", {ext(0x3E)}}, DecodeCase{"F5", "\033[15~", {ext(0x3F)}},
+        DecodeCase{"F10", "\033[21~", {ext(0x44)}},
+        DecodeCase{"Shift-F1", "\033[1;2P", {ext(0x54)}},
+        DecodeCase{"Ctrl-F1", "\033[1;5P", {ext(0x5E)}},
+        DecodeCase{"Alt-F2", "\033[1;3Q", {ext(0x69)}},
+        DecodeCase{"Ctrl-F8", "\033[19;5~", {ext(0x65)}},
+        DecodeCase{"Shift-F10", "\033[21;2~", {ext(0x5D)}},
+        DecodeCase{"Linux console F3", "\033[[C", {ext(0x3D)}},
+        DecodeCase{"cursor keys",
+                   "\033[A\033[B\033[C\033[D",
+                   {ext(scan::up), ext(scan::down), ext(scan::right), ext(scan::left)}},
+        DecodeCase{"application cursor keys", "\033OA\033OD", {ext(scan::up), ext(scan::left)}},
+        DecodeCase{
+            "Home and End, three ways",
+            "\033[H\033[F\033[1~\033[4~\033OH",
+            {ext(scan::home), ext(scan::end), ext(scan::home), ext(scan::end), ext(scan::home)}},
+        DecodeCase{"editing keys",
+                   "\033[2~\033[3~\033[5~\033[6~",
+                   {ext(scan::insert), ext(scan::del), ext(scan::page_up), ext(scan::page_down)}},
+        DecodeCase{"Ctrl-cursor keys",
+                   "\033[1;5D\033[1;5C\033[1;5H\033[1;5F\033[5;5~\033[6;5~",
+                   {ext(0x73), ext(0x74), ext(0x77), ext(0x75), ext(0x84), ext(0x76)}},
+        DecodeCase{"Ctrl-Up has no PC code of its own", "\033[1;5A", {ext(scan::up)}},
+        DecodeCase{"Shift-Tab", "\033[Z", {ext(scan::shift_tab)}},
+        DecodeCase{"Alt-letters either case", "\033e\033R\033m", {ext(0x12), ext(0x13), ext(0x32)}},
+        DecodeCase{"Alt-digits, minus, equals",
+                   "\0331\0339\0330\033-\033=",
+                   {ext(0x78), ext(0x80), ext(0x81), ext(0x82), ext(0x83)}},
+        DecodeCase{"ESC O alone is Alt-O", "\033O", {ext(0x18)}},
+        DecodeCase{"ESC and a byte that is no Alt key", "\033;", {byte('\033'), byte(';')}},
+        DecodeCase{"keypad in application mode", "\033Op\033OM", {byte('0'), byte('\r')}},
+        DecodeCase{"unknown sequences vanish whole", "\033[200~x", {byte('x')}},
+        DecodeCase{
+            "UTF-8 of CP437 characters", "\303\251\342\226\210", {byte('\202'), byte('\333')}},
+        DecodeCase{"UTF-8 with no CP437 form is dropped", "\342\202\254a", {byte('a')}},
+        DecodeCase{"prefix F8 is Ctrl-F8", "\035\033[19~", {ext(0x65)}},
+        DecodeCase{
+            "prefix and a shifted digit is a Ctrl-F key", "\035*\035!", {ext(0x65), ext(0x5E)}},
+        DecodeCase{"prefix and a letter is Alt", "\035e\035B", {ext(0x12), ext(0x30)}},
+        DecodeCase{"prefix and a digit is Alt-digit", "\0351\035=", {ext(0x78), ext(0x83)}},
+        DecodeCase{"prefix and cursor keys are Ctrl-cursor keys",
+                   "\035\033[D\035\033[5~",
+                   {ext(0x73), ext(0x84)}},
+        DecodeCase{"prefix Tab is Shift-Tab", "\035\t", {ext(scan::shift_tab)}},
+        DecodeCase{"prefix twice sends the prefix byte", "\035\035", {byte('\035')}},
+        DecodeCase{"prefix and a key it does not map: nothing", "\035\rx", {byte('x')}}));
+
+TEST(KeyDecoder, WaitsForTheRestOfASequence) {
+    KeyDecoder decoder;
+    const TimePoint start{};
+    decoder.feed("\033[1", start);
+    EXPECT_FALSE(decoder.next_key());
+    ASSERT_TRUE(decoder.deadline());
+    EXPECT_EQ(*decoder.deadline(), start + escape_timeout);
+    decoder.expire(start + escape_timeout / 2);
+    EXPECT_FALSE(decoder.next_key());
+    decoder.feed(";5P", start + 1ms);
+    EXPECT_EQ(decoder.next_key(), ext(0x5E));
+    EXPECT_FALSE(decoder.deadline());
+}
+
+TEST(KeyDecoder, ACutOffSequenceBecomesEscAndItsBytes) {
+    EXPECT_EQ(decode("\033[1"), (std::vector<Key>{byte('\033'), byte('['), byte('1')}));
+}
+
+TEST(KeyDecoder, PrefixSpaceTogglesTheHold) {
+    KeyDecoder decoder;
+    decoder.feed("\035 ", TimePoint{});
+    EXPECT_TRUE(decoder.hold());
+    EXPECT_FALSE(decoder.next_key());
+    decoder.feed("\035 ", TimePoint{});
+    EXPECT_FALSE(decoder.hold());
+}
+
+TEST(KeyDecoder, FlushDropsWaitingKeys) {
+    KeyDecoder decoder;
+    decoder.feed("abc", TimePoint{});
+    decoder.flush();
+    EXPECT_FALSE(decoder.next_key());
+}
+
+} // namespace
+} // namespace nelmo::platform::posix

@@ -1,0 +1,138 @@
+#include "platform/posix/posix_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace nelmo::platform::posix {
+namespace {
+
+namespace fs = std::filesystem;
+
+FileControlBlock fcb_for(std::string_view name, std::string_view extension, int drive = 0) {
+    FileControlBlock fcb;
+    fcb.drive = static_cast<std::uint8_t>(drive);
+    std::copy(name.begin(), name.end(), fcb.name.begin());
+    std::copy(extension.begin(), extension.end(), fcb.extension.begin());
+    return fcb;
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class Files : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("nelmo-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "other");
+        saved = fs::current_path();
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        fs::current_path(saved);
+        fs::remove_all(dir);
+    }
+    fs::path dir;
+    fs::path saved;
+    PosixFiles files;
+};
+
+TEST_F(Files, CreateWriteCloseThenReadBack) {
+    auto fcb = fcb_for("PARAMS", "DAT");
+    ASSERT_TRUE(files.create_file(fcb));
+    fcb.record_size = 4;
+    const std::array<std::uint8_t, 4> first{'a', 'b', 'c', 'd'};
+    const std::array<std::uint8_t, 4> second{'e', 'f', 'g', 'h'};
+    EXPECT_EQ(files.write_record(fcb, first), record_written);
+    EXPECT_EQ(files.write_record(fcb, second), record_written);
+    EXPECT_TRUE(files.close_file(fcb));
+    EXPECT_EQ(contents(dir / "PARAMS.DAT"), "abcdefgh");
+
+    auto reader = fcb_for("PARAMS", "DAT");
+    ASSERT_TRUE(files.open_file(reader));
+    reader.record_size = 4;
+    std::array<std::uint8_t, 4> record{};
+    reader.current_record = 1;
+    EXPECT_EQ(files.read_record(reader, record), record_read);
+    EXPECT_EQ(record, second);
+    EXPECT_EQ(files.read_record(reader, record), record_end_of_file);
+    EXPECT_TRUE(files.close_file(reader));
+}
+
+TEST_F(Files, PartialLastRecordIsFilledWithNul) {
+    std::ofstream(dir / "SHORT.TXT") << "xyz";
+    auto fcb = fcb_for("SHORT", "TXT");
+    ASSERT_TRUE(files.open_file(fcb));
+    std::array<std::uint8_t, 8> record;
+    record.fill(0x55);
+    EXPECT_EQ(files.read_record(fcb, record), record_partial);
+    EXPECT_EQ(record, (std::array<std::uint8_t, 8>{'x', 'y', 'z', 0, 0, 0, 0, 0}));
+    EXPECT_EQ(fcb.current_record, 1);
+    files.close_file(fcb);
+}
+
+TEST_F(Files, AFileInAnotherCaseIsUsed) {
+    std::ofstream(dir / "dialer.dat") << "old";
+    EXPECT_TRUE(files.find_file(fcb_for("DIALER", "DAT")));
+    auto fcb = fcb_for("DIALER", "DAT");
+    ASSERT_TRUE(files.create_file(fcb));
+    files.close_file(fcb);
+    EXPECT_FALSE(fs::exists(dir / "DIALER.DAT"));
+    EXPECT_EQ(contents(dir / "dialer.dat"), "");
+}
+
+TEST_F(Files, NewFilesGetUpperCaseNames) {
+    auto fcb = fcb_for("capture", "txt");
+    ASSERT_TRUE(files.create_file(fcb));
+    files.close_file(fcb);
+    EXPECT_TRUE(fs::exists(dir / "CAPTURE.TXT"));
+}
+
+TEST_F(Files, DriveLetters) {
+    std::ofstream(dir / "other" / "NOTE.TXT") << "n";
+    EXPECT_FALSE(files.find_file(fcb_for("NOTE", "TXT", 2))); // B: is not mapped
+    files.map_drive('b', (dir / "other").string());
+    EXPECT_TRUE(files.find_file(fcb_for("NOTE", "TXT", 2)));
+    EXPECT_FALSE(files.find_file(fcb_for("NOTE", "TXT", 0)));
+    std::ofstream(dir / "HERE.TXT") << "h";
+    EXPECT_TRUE(files.find_file(fcb_for("HERE", "TXT", 3))); // C: is the current directory
+}
+
+TEST_F(Files, MissingFilesFailAndDeleteRemoves) {
+    auto fcb = fcb_for("NONE", "DAT");
+    EXPECT_FALSE(files.find_file(fcb));
+    EXPECT_FALSE(files.open_file(fcb));
+    EXPECT_FALSE(files.delete_file(fcb));
+    std::ofstream(dir / "GONE.DAT") << "g";
+    EXPECT_TRUE(files.delete_file(fcb_for("GONE", "DAT")));
+    EXPECT_FALSE(fs::exists(dir / "GONE.DAT"));
+}
+
+TEST_F(Files, AFullDeviceReportsDiskFull) {
+    files.map_drive('D', "/dev");
+    auto fcb = fcb_for("FULL", "", 4);
+    ASSERT_TRUE(files.open_file(fcb));
+    const std::array<std::uint8_t, 4> record{1, 2, 3, 4};
+    EXPECT_EQ(files.write_record(fcb, record), record_disk_full);
+    files.close_file(fcb);
+}
+
+TEST(FileErrors, HardwareErrorsGoToTheCriticalErrorHandler) {
+    for (const int e : {EIO, ENXIO, ENODEV, ENOMEDIUM}) {
+        EXPECT_EQ(classify_errno(e), FileError::hardware) << e;
+    }
+    EXPECT_EQ(classify_errno(ENOSPC), FileError::disk_full);
+    for (const int e : {ENOENT, EACCES, EISDIR})
+        EXPECT_EQ(classify_errno(e), FileError::other);
+}
+
+} // namespace
+} // namespace nelmo::platform::posix
