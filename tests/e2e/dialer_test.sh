@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# The Dialing Directory in the real binary: `dialer_test.sh CASE NELMO`. COM1 is a program that
+# notes the time and value of every byte it receives; the test drives nelmo in a pane of a
+# private tmux server and polls (never sleeps blindly) until what it expects is there.
+set -euo pipefail
+
+case_name=$1
+nelmo=$(realpath "$2")
+limit=${NELMO_E2E_LIMIT:-20}
+
+command -v tmux >/dev/null || exit 77
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/nelmo-dialer-e2e.XXXXXX")
+socket="nelmo-dialer-e2e-$$"
+
+cleanup() {
+    tmux -L "$socket" kill-server 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+screen() { tmux -L "$socket" capture-pane -p -t nelmo 2>/dev/null || true; }
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- screen:" >&2
+    screen >&2
+    echo "--- received:" >&2
+    cat "$work/received" >&2 2>/dev/null || true
+    exit 1
+}
+
+wait_until() {
+    local what=$1
+    shift
+    local deadline=$((SECONDS + limit))
+    until "$@"; do
+        ((SECONDS < deadline)) || fail "timed out waiting for $what"
+        sleep 0.05
+    done
+}
+
+shows() { screen | grep -qF -- "$1"; }
+hides() { ! shows "$1"; }
+raw_keys() { tmux -L "$socket" send-keys -t nelmo -l "$1"; }
+keys() { tmux -L "$socket" send-keys -t nelmo "$@"; }
+
+# The bytes received so far, as text; CR shown as <CR>.
+received_text() {
+    local text="" code
+    while read -r _ code; do
+        if [[ $code == 0d ]]; then text+="<CR>"; else text+=$(printf "\\x$code"); fi
+    done <"$work/received"
+    printf '%s' "$text"
+}
+received_count() { [[ -s $work/received ]] && wc -l <"$work/received" || echo 0; }
+has_received() { [[ $(received_count) -ge $1 ]]; }
+# The time (seconds since the epoch) at which byte number $1 (from 1) arrived.
+arrival() { sed -n "${1}p" "$work/received" | cut -d' ' -f1; }
+
+# COM1: raw mode, no echo; each byte becomes a line "SECONDS.NANOSECONDS HEX". dd reads it
+# as it comes, without touching the line settings (bash's own read would turn CR into LF).
+cat >"$work/recorder.sh" <<'EOF'
+stty raw -echo
+printf 'recorder-ready\r\n'
+while byte=$(dd bs=1 count=1 2>/dev/null | od -An -tx1 | tr -d ' \n') && [[ -n $byte ]]; do
+    printf '%s %s\n' "$(date +%s.%N)" "$byte" >>received
+done
+EOF
+
+start() {
+    cat >"$work/pane.sh" <<EOF
+cd "$work"
+$(printf '%q ' "$nelmo" --com1 "exec:bash $work/recorder.sh") 2>"$work/stderr"
+echo PANE-DONE
+exec sleep 600
+EOF
+    tmux -L "$socket" -f /dev/null new-session -d -s nelmo -x 100 -y 30 \
+        "env TERM=xterm-256color bash --noprofile --norc $work/pane.sh"
+    local deadline=$((SECONDS + limit))
+    until shows recorder-ready; do
+        if shows "Press any key to continue"; then
+            raw_keys $'\033OP'
+            wait_until "the notice screen to go" hides "Press any key to continue"
+        fi
+        ((SECONDS < deadline)) || fail "timed out waiting for the recorder"
+        sleep 0.05
+    done
+}
+
+f1=$'\033OP'
+f4=$'\033OS'
+f5=$'\033[15~'
+ctrl_f9=$'\033[20;5~'
+
+open_directory() {
+    raw_keys "$ctrl_f9"
+    wait_until "the dialing screen" shows "NELMO Dialing Directory"
+}
+
+case $case_name in
+dial_and_hang_up)
+    start
+    [[ -s $work/DIALER.DAT ]] || fail "no DIALER.DAT created"
+
+    open_directory
+    raw_keys "Work"
+    keys Tab
+    raw_keys "5551234"
+    wait_until "the typed entry" shows "Work----------------ATDT5551234"
+    raw_keys "$f1"
+    wait_until "the dial command" has_received 12
+    [[ $(received_text) == "ATDT5551234<CR>" ]] || fail "dialing sent '$(received_text)'"
+    wait_until "the terminal screen back" hides "NELMO Dialing Directory"
+    shows recorder-ready || fail "the terminal screen is not as it was"
+
+    open_directory
+    shows "Work----------------ATDT5551234" || fail "the edit did not stay in the directory"
+    raw_keys "$f5"
+    wait_until "the hang-up" has_received 20
+    [[ $(received_text) == "ATDT5551234<CR>+++ATH0<CR>" ]] || fail "hang-up sent '$(received_text)'"
+    wait_until "the hang-up message" shows "Phone line ON Hook (hang up)."
+    gap=$(awk -v a="$(arrival 15)" -v b="$(arrival 16)" 'BEGIN { print b - a }')
+    awk -v g="$gap" 'BEGIN { exit !(g >= 3.4 && g < 10) }' ||
+        fail "the wait between +++ and ATH0 was $gap s"
+
+    raw_keys "$f4"
+    wait_until "the store confirmation" shows "New Dialing Directory written to diskette."
+    grep -qF "Work----------------ATDT5551234" "$work/DIALER.DAT" || fail "the edit was not stored"
+    [[ $(stat -c %s "$work/DIALER.DAT") == 720 ]] || fail "DIALER.DAT is not 720 bytes"
+
+    raw_keys $'\033'
+    wait_until "the terminal screen back" hides "NELMO Dialing Directory"
+    keys C-] F8
+    wait_until "nelmo to end" shows PANE-DONE
+    ;;
+*)
+    echo "unknown case $case_name" >&2
+    exit 2
+    ;;
+esac
