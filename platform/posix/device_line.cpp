@@ -3,6 +3,8 @@
 // device that disappears and comes back.
 #include "platform/posix/serial_lines.hpp"
 
+#include "platform/posix/custom_speed.hpp"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -195,9 +197,6 @@ std::string DeviceLine::open() {
 }
 
 std::string DeviceLine::open_and_lock() {
-    if (pinned_speed_ > 0 && !speed_code(pinned_speed_)) {
-        return "the speed " + std::to_string(pinned_speed_) + " is not one the driver takes";
-    }
     const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::strerror(errno);
     if (::isatty(fd) == 0) {
@@ -225,7 +224,10 @@ std::string DeviceLine::open_and_lock() {
     gone_ = false;
     marks_.reset();
     last_counts_ = read_counts(fd_, counts_known_);
-    apply_line_parameters();
+    if (!apply_line_parameters()) {
+        close_fd();
+        return "the driver does not take the speed " + std::to_string(pinned_speed_);
+    }
     mark_readable();
     return {};
 }
@@ -236,10 +238,10 @@ void DeviceLine::release_uucp_lock() {
     uucp_lock_.clear();
 }
 
-void DeviceLine::apply_line_parameters() {
-    if (fd_ < 0) return;
+bool DeviceLine::apply_line_parameters() {
+    if (fd_ < 0) return true;
     termios t{};
-    if (::tcgetattr(fd_, &t) != 0) return;
+    if (::tcgetattr(fd_, &t) != 0) return true;
     const LineSettings s = decode_line_parameters(line_parameters_);
     ::cfmakeraw(&t);
     t.c_iflag &= ~static_cast<tcflag_t>(IGNPAR | IGNBRK | BRKINT | ISTRIP | IXON | IXOFF);
@@ -252,12 +254,13 @@ void DeviceLine::apply_line_parameters() {
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     const long speed = pinned_speed_ > 0 ? pinned_speed_ : s.speed;
-    const speed_t code = speed_code(speed).value_or(B9600);
-    ::cfsetispeed(&t, code);
-    ::cfsetospeed(&t, code);
+    const auto code = speed_code(speed);
+    ::cfsetispeed(&t, code.value_or(B9600));
+    ::cfsetospeed(&t, code.value_or(B9600));
     ::tcsetattr(fd_, TCSANOW, &t);
     int lines = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(fd_, TIOCMBIS, &lines);
+    return code || set_custom_speed(fd_, speed);
 }
 
 void DeviceLine::initialise(std::uint8_t line_parameters) {

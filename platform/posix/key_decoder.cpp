@@ -166,11 +166,6 @@ void KeyDecoder::expire(TimePoint now) {
     if (pending_count_ > 0 && now - pending_since_ >= escape_timeout) decode(true);
 }
 
-std::optional<TimePoint> KeyDecoder::deadline() const {
-    if (pending_count_ == 0) return std::nullopt;
-    return pending_since_ + escape_timeout;
-}
-
 std::optional<Key> KeyDecoder::next_key() {
     if (keys_.empty()) return std::nullopt;
     const Key key = keys_.front();

@@ -62,7 +62,10 @@ class KeyDecoder {
     // Settles a lone ESC (or a cut-off sequence) once its time-out has passed.
     void expire(TimePoint now);
     // When expire() has something to settle.
-    std::optional<TimePoint> deadline() const;
+    std::optional<TimePoint> deadline() const {
+        if (pending_count_ == 0) return std::nullopt;
+        return pending_since_ + escape_timeout;
+    }
 
     std::optional<Key> next_key();
     bool has_key() const { return !keys_.empty(); }

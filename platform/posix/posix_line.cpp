@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <unistd.h>
 
 namespace nelmo::platform::posix {
@@ -58,8 +59,8 @@ std::optional<SerialEvent> PosixLine::next_event(bool may_receive) {
     return events_[event_next_++];
 }
 
+// A line that is down keeps the byte: the transmitter stays busy until the line is back.
 void PosixLine::transmit(std::uint8_t byte) {
-    if (fd_ < 0) return;
     output_.push_back(byte);
     flush_output();
 }
@@ -84,7 +85,6 @@ void PosixLine::flush_output() {
 void PosixLine::close_fd() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    output_.clear();
     transmitter_interrupt_ = false;
 }
 

@@ -42,6 +42,18 @@ void append_decimal(std::string& out, int value) {
     out += std::to_string(value);
 }
 
+// The clock that paces reading and painting: a few milliseconds coarse, and cheap enough to
+// read for every received byte.
+TimePoint pace_now() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return TimePoint(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+}
+
+void expire_escape(KeyDecoder& keys, Clock& clock) {
+    if (keys.deadline()) keys.expire(clock.now());
+}
+
 } // namespace
 
 TimePoint PosixClock::now() {
@@ -154,7 +166,7 @@ std::uint16_t equipment_word_for(const PosixOptions& options) {
 std::optional<Key> PosixKeyboard::poll_key() {
     platform_.read_keyboard(false);
     platform_.refresh_screen(false);
-    platform_.keys_.expire(platform_.clock_.now());
+    expire_escape(platform_.keys_, platform_.clock_);
     return platform_.keys_.next_key();
 }
 
@@ -165,7 +177,7 @@ void PosixKeyboard::flush() {
 
 std::uint8_t PosixKeyboard::shift_state() {
     platform_.read_keyboard(false);
-    platform_.keys_.expire(platform_.clock_.now());
+    expire_escape(platform_.keys_, platform_.clock_);
     return platform_.keys_.hold() ? scroll_lock_bit : 0;
 }
 
@@ -227,7 +239,7 @@ void PosixPlatform::on_line_chunk(void* self) {
 }
 
 void PosixPlatform::read_keyboard(bool now) {
-    const TimePoint t = clock_.now();
+    const TimePoint t = pace_now();
     if (!now && !keyboard_readable_ && t - last_keyboard_read_ < keyboard_interval) return;
     last_keyboard_read_ = t;
     keyboard_readable_ = false;
@@ -235,7 +247,7 @@ void PosixPlatform::read_keyboard(bool now) {
     for (;;) {
         const std::size_t n = host_.read(buffer);
         if (n == 0) break;
-        keys_.feed(std::span(buffer.data(), n), t);
+        keys_.feed(std::span(buffer.data(), n), clock_.now());
         if (n < buffer.size()) break;
     }
 }
@@ -264,7 +276,7 @@ void PosixPlatform::refresh_screen(bool at_once) {
     if (too_small_) return;
     const std::uint64_t generation = video().generation();
     if (generation == painted_generation_) return;
-    const TimePoint now = clock_.now();
+    const TimePoint now = pace_now();
     if (!at_once && now - last_paint_ < paint_interval) return;
     paint_buffer_.clear();
     painter_.paint(video(), paint_buffer_);

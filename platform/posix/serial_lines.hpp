@@ -102,7 +102,8 @@ class DeviceLine final : public PosixLine {
     std::size_t decode(std::span<const std::uint8_t> raw, std::span<SerialEvent> events) override;
     void lost() override;
     std::string open_and_lock();
-    void apply_line_parameters();
+    // False when the driver refuses the speed.
+    bool apply_line_parameters();
     void release_uucp_lock();
 
     std::string path_;
