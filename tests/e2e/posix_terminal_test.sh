@@ -116,6 +116,13 @@ device_pair() {
 }
 
 stty_of_device() { stty -F "$work/dev" -a 2>/dev/null; }
+# The line is programmed once the notice screen has been answered.
+leave_notice() {
+    wait_until "the notice screen" shows "Press any key to continue"
+    tmux -L "$socket" send-keys -t nelmo -l $'\033OP'
+    wait_until "the notice screen to go" bash -c "! tmux -L $socket capture-pane -p -t nelmo | grep -qF 'Press any key to continue'"
+}
+
 device_has() { stty_of_device | grep -qE -- "$1"; }
 
 case $case_name in
@@ -175,6 +182,7 @@ small_terminal)
 device_line_parameters)
     device_pair
     start 100 30 --com1 "$work/dev"
+    leave_notice
     wait_until "the line parameters" device_has 'speed 300 baud'
     # A pseudo-terminal keeps 8 data bits and no parity whatever it is asked; speed and
     # stop bits it keeps.
@@ -205,6 +213,7 @@ device_typed_keys)
 device_second_instance)
     device_pair
     start 100 30 --com1 "$work/dev"
+    leave_notice
     wait_until "the line parameters" device_has 'speed 300 baud'
     set +e
     "$nelmo" --com1 "$work/dev" </dev/null >"$work/second.out" 2>"$work/second.err"
