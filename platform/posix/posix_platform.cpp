@@ -292,7 +292,9 @@ void PosixPlatform::wait_until(TimePoint deadline) {
     for (auto* line : posix_lines_) {
         if (line != nullptr) line->service(now);
     }
-    if (keys_.has_key() || termination_requested()) return;
+    // Keys already decoded do not end a wait: the key readers take them before they wait, and
+    // a timed wait (a beep, a pause, a sequence time-out) must not spin while keys are queued.
+    if (termination_requested()) return;
     for (auto* line : posix_lines_) {
         if (line != nullptr && line->ready()) return;
     }
