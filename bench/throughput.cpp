@@ -1,6 +1,6 @@
 // Host bytes per second through the serial interrupt, the ring, the sequence reader and
 // display_char on the virtual platform, for plain text, a scrolling stream and the mix of a
-// full-screen application. Each round delivers one 64 KiB stream; the counter is MB/s.
+// full-screen application. Each round delivers one 64 KiB stream; the counter MB reads as megabytes a second.
 #include "core/main_loop.hpp"
 #include "core/startup.hpp"
 #include "core/terminal.hpp"
@@ -89,7 +89,7 @@ void run_stream(benchmark::State& state, const std::string& stream) {
     const double bytes =
         static_cast<double>(state.iterations()) * static_cast<double>(stream.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-    state.counters["MB/s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
+    state.counters["MB"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
 }
 
 void plain_text_stream(benchmark::State& state) {
