@@ -24,7 +24,7 @@ trap cleanup EXIT
 
 screen() { tmux -L "$socket" capture-pane -p -t nelmo 2>/dev/null || true; }
 
-received_hex() { [[ -e $work/recv.bin ]] && od -An -tx1 -v "$work/recv.bin" | xargs || true; }
+received_hex() { if [[ -e $work/recv.bin ]]; then od -An -tx1 -v "$work/recv.bin" | xargs; fi; }
 
 fail() {
     echo "FAIL: $*" >&2
@@ -57,16 +57,18 @@ keys() { tmux -L "$socket" send-keys -t nelmo "$@"; }
 # writes what it reads at once.
 recorder="exec:stty raw -echo; printf 'recorder-ready\\r\\n'; exec cat >$work/recv.bin"
 
-# Starts nelmo in $work, past the notice screen, until the recorder is running. The pane
-# records the user's terminal settings before and after, and nelmo's exit status. A second
-# start in the same directory finds the PARAMS.DAT of the first.
+# Starts nelmo in $work (COM1 the recorder, or the line given), past the notice screen, until
+# the line has shown "recorder-ready". The pane records the user's terminal settings before
+# and after, and nelmo's exit status. A second start in the same directory finds the
+# PARAMS.DAT of the first.
 start() {
+    local line=${1:-$recorder}
     tmux -L "$socket" kill-server 2>/dev/null || true
     rm -f "$work/before" "$work/after" "$work/status" "$work/recv.bin"
     cat >"$work/pane.sh" <<EOF
 cd "$work"
 stty -g >"$work/before"
-$(printf '%q ' "$nelmo" --com1 "$recorder") 2>"$work/stderr"
+$(printf '%q ' "$nelmo" --com1 "$line") 2>"$work/stderr"
 echo \$? >"$work/status.tmp"
 stty -g >"$work/after"
 mv "$work/status.tmp" "$work/status"
@@ -88,6 +90,15 @@ EOF
     wait_until "the status line" shows "ON LINE"
 }
 
+# Ctrl-F10: the notice screen again, then USER MEMORY read anew.
+restart() {
+    keys C-F10
+    wait_until "the notice screen" shows "Press any key to continue"
+    keys -l $'\033OP'
+    wait_until "the notice screen to go" hides "Press any key to continue"
+    wait_until "the status line" shows "ON LINE"
+}
+
 open_setup_a() {
     keys C-F1
     wait_until "SET UP A" row_is 0 "NELMO SET UP A"
@@ -101,11 +112,12 @@ open_setup_b() {
     wait_until "the cursor on row 22" cursor_at 0 22
 }
 
-# Leaves SET UP with ESC; nothing else is typed until the terminal screen is back, so the
-# ESC cannot join a following key into an Alt key.
+# Leaves SET UP with ESC; nothing else is typed until the terminal screen is back (showing
+# the text given, or "recorder-ready"), so the ESC cannot join a following key into an Alt key.
 leave_setup() {
     keys Escape
-    wait_until "the terminal screen" shows recorder-ready
+    wait_until "the terminal screen" shows "${1:-recorder-ready}"
+    wait_until "the status line" shows "ON LINE"
 }
 
 switch_row_default=" 1 X100 2 XX11 3 0000 4 1100 5 00XX 6 XX00 7 XX10"
@@ -144,6 +156,7 @@ expect_received() {
 }
 
 params_byte() { od -An -tx1 -j "$1" -N "${2:-1}" "$work/PARAMS.DAT" | xargs; }
+params_byte_is() { [[ $(params_byte "$1") == "$2" ]]; }
 
 ended() { [[ -s $work/status ]]; }
 
@@ -234,9 +247,8 @@ store_and_reload)
     toggle_new_line
     keys 5
     wait_until "SET UP A" row_is 0 "NELMO SET UP A"
-    stored_before=$(stat -c %Y.%s "$work/PARAMS.DAT")
     keys S
-    wait_until "the stored new_line" eval '[[ $(params_byte 0x0A) == 01 ]]'
+    wait_until "the stored new_line" params_byte_is 0x0A 01
     wait_until "SET UP A after the store" row_is 0 "NELMO SET UP A"
     [[ $(stat -c %s "$work/PARAMS.DAT") == 183 ]] || fail "the stored PARAMS.DAT is not 183 bytes"
     [[ $(params_byte 0xA0) == 70 ]] || fail "version $(params_byte 0xA0)"
@@ -284,6 +296,40 @@ recall)
     wait_until "SET UP B" row_is 0 "NELMO SET UP B"
     wait_until "the recalled switch 3-3" row_is 23 "$switch_row_default"
     leave_setup
+    keys Enter
+    expect_received "0d"
+    quit
+    ;;
+restart_rereads)
+    start
+    open_setup_b
+    toggle_ansi_mode
+    leave_setup
+    keys Up
+    expect_received "1b 41"
+    restart
+    keys Up
+    expect_received "1b 41 1b 5b 41"
+    open_setup_b
+    expect_row 23 "$switch_row_default"
+    # The restart cleared the terminal screen; SET UP's own row 24 is blank.
+    leave_setup "ON LINE"
+    quit
+    ;;
+output_during_setup)
+    # The program writes a line once the test opens the fifo, then says so in a file.
+    mkfifo "$work/go"
+    start "exec:stty raw -echo; printf 'recorder-ready\r\n'; read -r _ <$work/go; printf 'WHILE-IN-SETUP\r\n'; : >$work/printed; exec cat >$work/recv.bin"
+    open_setup_b
+    timeout "$limit" sh -c "echo >$work/go" || fail "the program did not open the fifo"
+    wait_until "the program's output" test -e "$work/printed"
+    row_is 0 "NELMO SET UP B" || fail "output during SET UP reached the SET UP screen"
+    expect_row 23 "$switch_row_default"
+    # nelmo may not have read the line yet; if it has, it must not show it over SET UP.
+    hides WHILE-IN-SETUP || fail "output during SET UP was drawn over SET UP"
+    leave_setup
+    wait_until "the output once SET UP is left" row_is 1 WHILE-IN-SETUP
+    expect_row 0 recorder-ready
     keys Enter
     expect_received "0d"
     quit
