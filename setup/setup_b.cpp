@@ -70,7 +70,7 @@ constexpr std::array<DataParity, 6> data_parity_steps{
 
 std::string_view terminal_name(const core::SettingsRecord& s) {
     if (s.ansi_mode == 0) return "VT52 ";
-    return s.vt100_identity == 1 ? "VT100" : "VT102";
+    return s.ansi_mode == 1 && s.vt100_identity == 1 ? "VT100" : "VT102";
 }
 
 std::string_view speed_text(std::uint8_t line_parameters) {

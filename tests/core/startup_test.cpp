@@ -96,6 +96,35 @@ TEST_F(StartUp, FirstStartShowsTheNoticeCreatesParamsAndRuns) {
     EXPECT_EQ(platform.com1.shut_down_count, 1);
 }
 
+TEST_F(StartUp, EachSettingsFileGivesOneBeepOrTwoWhenItIsCreated) {
+    struct Case {
+        bool params_there;
+        bool dialer_there;
+        int beeps;
+    };
+    for (const Case c : {
+             Case{false, false, 4},
+             Case{true,  false, 3},
+             Case{false, true,  3},
+             Case{true,  true,  2},
+    }) {
+        platform::VirtualPlatform p;
+        if (c.params_there) p.disk.files["PARAMS.DAT"] = file_with([](auto&) {});
+        if (c.dialer_there) p.disk.files["DIALER.DAT"] = Bytes(720, '-');
+        p.keys.type("x");
+        int beeps_when_running = -1;
+        p.on_starved = [&] {
+            beeps_when_running = p.beeps;
+            p.terminate = true;
+        };
+        Terminal term{p};
+        start_up(term);
+        EXPECT_EQ(beeps_when_running, c.beeps) << c.params_there << c.dialer_there;
+        EXPECT_EQ(p.disk.files.at("PARAMS.DAT").size(), settings_size);
+        EXPECT_EQ(p.disk.files.at("DIALER.DAT").size(), 720u);
+    }
+}
+
 TEST_F(StartUp, PowerOnLeavesTheStateOfARealStartWithTheBuiltInRecord) {
     testing::TestTerminal powered;
     platform.keys.type("x");

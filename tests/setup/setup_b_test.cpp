@@ -48,12 +48,33 @@ TEST_F(SetUpB, DrawsTheBuiltInRecordAfterStartUp) {
     EXPECT_EQ(setup_cursor(), (platform::CursorPosition{22, 0}));
 }
 
-TEST_F(SetUpB, ShowsThePortFoundAtStartUpAndTheTerminalName) {
+TEST_F(SetUpB, ShowsThePortFoundAtStartUp) {
     term.t.setup.com_port_digit = '2';
-    settings.vt100_identity = 1;
     run("5\033");
     EXPECT_EQ(row(18), "     V7.X      MODEM :  COM2           PRINTER");
-    EXPECT_EQ(row(12), "Emulating a VT100 Terminal");
+}
+
+TEST(SetUpBName, FollowsTheModeAndTheIdentitySwitch) {
+    struct Case {
+        core::Byte ansi_mode;
+        core::Byte vt100_identity;
+        const char* row_12;
+    };
+    for (const Case c : {
+             Case{0, 0, "Emulating a VT52  Terminal"},
+             Case{0, 1, "Emulating a VT52  Terminal"},
+             Case{1, 0, "Emulating a VT102 Terminal"},
+             Case{1, 1, "Emulating a VT100 Terminal"},
+             Case{7, 1, "Emulating a VT102 Terminal"}, // a mode byte from a foreign file
+    }) {
+        testing::TestTerminal term;
+        term.t.settings.ansi_mode = c.ansi_mode;
+        term.t.settings.vt100_identity = c.vt100_identity;
+        queue_keys(term.platform.keys, "5\033");
+        run_setup(term.t);
+        EXPECT_EQ(term.trimmed_row(12, 1), c.row_12)
+            << "ansi_mode " << int{c.ansi_mode} << ", vt100_identity " << int{c.vt100_identity};
+    }
 }
 
 struct ToggleCase {
