@@ -76,7 +76,22 @@ bool select_port(Terminal& t) {
     return true;
 }
 
+// A restart is a reset to the initial state: scrolling region, cursor limits, character sets,
+// printer modes, keyboard lock, cursor key mode and the save area start again as at program
+// start, so a host's ESC c gets the terminal it expects. The "<ESC>" display mode and what the
+// equipment list said are kept.
+void reset_emulator_state(Terminal& t) {
+    const emulation::EmulatorState before = t.emulator;
+    auto& e = t.emulator;
+    e = emulation::EmulatorState{};
+    e.show_esc_mode = before.show_esc_mode;
+    e.saved_wraparound = before.saved_wraparound;
+    e.printer_count = before.printer_count;
+    e.display_adapter = before.display_adapter;
+}
+
 [[noreturn]] void run_restart_sequence(Terminal& t) {
+    reset_emulator_state(t);
     screen::clear_status_row(t);
     emulation::erase_cursor_region(t);
     emulation::home_cursor(t);

@@ -293,6 +293,29 @@ TEST_F(StartUp, HostResetEscCRestartsFromTheNotice) {
     EXPECT_TRUE(notice_again);
 }
 
+TEST_F(StartUp, HostResetStartsTheEmulatorStateAfresh) {
+    platform.keys.type("x");
+    // Region 5-10 in origin mode, special graphics in G0 and G1 invoked, auto print and the
+    // keyboard lock on, a saved cursor; then ESC c.
+    at_idle.push_back(
+        [&] { platform.com1.inject("\033[5;10r\033[?6h\033(0\016\033[2h\0337\033c"); });
+    at_idle.push_back([&] { platform.keys.type("y"); });
+    at_idle.push_back([&] {
+        const auto& e = t.emulator;
+        EXPECT_EQ(e.top_margin, 0);
+        EXPECT_EQ(e.bottom_margin, 23);
+        EXPECT_EQ(e.top_limit, 0);
+        EXPECT_EQ(e.bottom_limit, 23);
+        EXPECT_EQ(e.g0_set, emulation::ascii_set);
+        EXPECT_EQ(e.active_set, emulation::CharsetSlot::g0);
+        EXPECT_EQ(e.kbd_locked, 0);
+        EXPECT_EQ(e.saved_attribute, emulation::nothing_saved);
+        EXPECT_FALSE(screen_shows("KBD LOCKED"));
+        EXPECT_EQ(t.video.get_cursor(0), (platform::CursorPosition{0, 0}));
+    });
+    start();
+}
+
 TEST_F(StartUp, ARestartThatIsRefusedLeavesThroughTheExitPath) {
     platform.keys.type("x");
     at_idle.push_back([&] {
