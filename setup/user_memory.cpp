@@ -85,9 +85,14 @@ LoadResult load_existing(core::Terminal& t, platform::CursorPosition cursor) {
     return LoadResult::ok;
 }
 
+// A new file holds the built-in record, also when it went missing before a restart: changes
+// that were never stored do not survive a restart.
 LoadResult create_new(core::Terminal& t, platform::CursorPosition cursor) {
     auto& files = t.platform.files();
     auto fcb = params_fcb();
+    const auto ground_table_ref = t.settings.ground_table_ref;
+    t.settings = core::built_in_settings();
+    t.settings.ground_table_ref = ground_table_ref;
     if (!files.create_file(fcb)) return fail(t, directory_full, cursor);
     transfer::set_record(fcb, record_size);
     if (files.write_record(fcb, file_image(t.settings)) == platform::record_disk_full) {

@@ -280,6 +280,22 @@ TEST_F(StartUp, RestartShowsTheNoticeAgainAndRereadsTheFile) {
     EXPECT_EQ(platform.exit_text, terminated);
 }
 
+TEST_F(StartUp, ARestartWithParamsGoneCreatesItWithTheBuiltInRecord) {
+    platform.keys.type("x");
+    at_idle.push_back([&] {
+        t.settings.local_echo = 1;
+        platform.disk.files.erase("PARAMS.DAT");
+        platform.keys.press(ctrl_f10);
+    });
+    at_idle.push_back([&] { platform.keys.type("y"); });
+    at_idle.push_back([&] {
+        EXPECT_EQ(t.settings.local_echo, 0) << "setting not stored is lost";
+        ASSERT_NE(params(), nullptr);
+        EXPECT_EQ((*params())[0x0B], 0);
+    });
+    start();
+}
+
 TEST_F(StartUp, HostResetEscCRestartsFromTheNotice) {
     platform.keys.type("x");
     at_idle.push_back([&] { platform.com1.inject("abc\033c"); });
