@@ -6,6 +6,7 @@
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
 #include "emulation/cursor.hpp"
+#include "emulation/value_table.hpp"
 #include "emulation/vt52.hpp"
 #include "screen/status_line.hpp"
 
@@ -185,10 +186,7 @@ Next host_send(core::Terminal& t) {
     return Next::stop;
 }
 
-struct ModeRow {
-    Byte mode;
-    ModeHandler handler;
-};
+using ModeRow = ValueRow<ModeHandler>;
 
 constexpr ModeRow ansi_set_rows[] = {
     {2,  lock_keyboard }, // KAM
@@ -231,19 +229,10 @@ constexpr ModeRow dec_reset_rows[] = {
 constexpr std::size_t set_modes = 23;
 constexpr std::size_t reset_modes = 21;
 
-template <std::size_t Size, std::size_t N>
-constexpr std::array<ModeHandler, Size> expand(const ModeRow (&rows)[N]) {
-    std::array<ModeHandler, Size> table{};
-    table.fill(no_mode);
-    for (const auto& row : rows)
-        table[row.mode] = row.handler;
-    return table;
-}
-
-constexpr auto ansi_set_table = expand<set_modes>(ansi_set_rows);
-constexpr auto ansi_reset_table = expand<reset_modes>(ansi_reset_rows);
-constexpr auto dec_set_table = expand<set_modes>(dec_set_rows);
-constexpr auto dec_reset_table = expand<reset_modes>(dec_reset_rows);
+constexpr auto ansi_set_table = expand_values<set_modes>(ansi_set_rows, no_mode);
+constexpr auto ansi_reset_table = expand_values<reset_modes>(ansi_reset_rows, no_mode);
+constexpr auto dec_set_table = expand_values<set_modes>(dec_set_rows, no_mode);
+constexpr auto dec_reset_table = expand_values<reset_modes>(dec_reset_rows, no_mode);
 
 bool dec_private(const core::Terminal& t) {
     return t.emulator.intermediates[0] == '?';
@@ -305,10 +294,7 @@ void reverse_on(core::Terminal& t) {
     t.emulator.current_attribute = t.emulator.reverse_attribute;
 }
 
-struct RenditionRow {
-    Byte value;
-    Rendition handler;
-};
+using RenditionRow = ValueRow<Rendition>;
 
 constexpr RenditionRow rendition_rows[] = {
     {0, all_attributes_off},
@@ -319,13 +305,7 @@ constexpr RenditionRow rendition_rows[] = {
     {7, reverse_on        },
 };
 
-constexpr std::array<Rendition, 8> rendition_table = [] {
-    std::array<Rendition, 8> table{};
-    table.fill(no_rendition);
-    for (const auto& row : rendition_rows)
-        table[row.value] = row.handler;
-    return table;
-}();
+constexpr auto rendition_table = expand_values<8>(rendition_rows, no_rendition);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "emulation/printer.hpp"
 
 #include "core/terminal.hpp"
+#include "emulation/value_table.hpp"
 
 #include <array>
 #include <utility>
@@ -40,10 +41,7 @@ using MediaCopy = void (*)(core::Terminal& t);
 
 void no_copy(core::Terminal&) {}
 
-struct MediaCopyRow {
-    std::uint8_t value;
-    MediaCopy function;
-};
+using MediaCopyRow = ValueRow<MediaCopy>;
 
 constexpr MediaCopyRow media_copy_rows[] = {
     {0, print_screen          },
@@ -58,16 +56,8 @@ constexpr MediaCopyRow private_media_copy_rows[] = {
 };
 
 // Media copy looks up the values 0-5; larger ones are ignored.
-template <std::size_t N> constexpr std::array<MediaCopy, 6> expand(const MediaCopyRow (&rows)[N]) {
-    std::array<MediaCopy, 6> table{};
-    table.fill(no_copy);
-    for (const auto& row : rows)
-        table[row.value] = row.function;
-    return table;
-}
-
-constexpr auto media_copy_table = expand(media_copy_rows);
-constexpr auto private_media_copy_table = expand(private_media_copy_rows);
+constexpr auto media_copy_table = expand_values<6>(media_copy_rows, no_copy);
+constexpr auto private_media_copy_table = expand_values<6>(private_media_copy_rows, no_copy);
 
 } // namespace
 

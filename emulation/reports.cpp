@@ -4,6 +4,7 @@
 
 #include "core/terminal.hpp"
 #include "emulation/printer.hpp"
+#include "emulation/value_table.hpp"
 
 #include <array>
 #include <string_view>
@@ -37,10 +38,7 @@ using Report = void (*)(core::Terminal& t);
 
 void no_report(core::Terminal&) {}
 
-struct ReportRow {
-    std::uint8_t value;
-    Report report;
-};
+using ReportRow = ValueRow<Report>;
 
 constexpr ReportRow status_rows[] = {
     {5, report_terminal_ok    },
@@ -52,16 +50,8 @@ constexpr ReportRow private_status_rows[] = {
 };
 
 // DSR looks up the values 0-15; larger ones are ignored.
-template <std::size_t N> constexpr std::array<Report, 16> expand(const ReportRow (&rows)[N]) {
-    std::array<Report, 16> table{};
-    table.fill(no_report);
-    for (const auto& row : rows)
-        table[row.value] = row.report;
-    return table;
-}
-
-constexpr auto status_table = expand(status_rows);
-constexpr auto private_status_table = expand(private_status_rows);
+constexpr auto status_table = expand_values<16>(status_rows, no_report);
+constexpr auto private_status_table = expand_values<16>(private_status_rows, no_report);
 
 } // namespace
 
