@@ -1,6 +1,7 @@
 // Host bytes per second through the serial interrupt, the ring, the sequence reader and
 // display_char on the virtual platform, for plain text, a scrolling stream and the mix of a
-// full-screen application. Each round delivers one 64 KiB stream; the counter MB reads as megabytes a second.
+// full-screen application. Each round delivers one 64 KiB stream; the counter MB reads as megabytes
+// a second.
 #include "core/main_loop.hpp"
 #include "core/startup.hpp"
 #include "core/terminal.hpp"
