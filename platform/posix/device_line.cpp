@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -112,9 +113,14 @@ long flock_holder(int fd) {
     return 0;
 }
 
-// The UUCP lock file of a device: LCK..ttyUSB0 in the first writable lock directory.
+// The UUCP lock file of a device: LCK..ttyUSB0 in the first writable lock directory. A link
+// (/dev/serial/by-id/...) is followed, so the name is the one other programs lock.
 std::string uucp_lock_path(const std::string& device) {
     std::string name = device;
+    if (char* real = ::realpath(device.c_str(), nullptr)) {
+        name = real;
+        std::free(real);
+    }
     if (name.starts_with("/dev/")) name = name.substr(5);
     for (char& c : name) {
         if (c == '/') c = '_';

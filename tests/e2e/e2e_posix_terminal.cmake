@@ -2,7 +2,7 @@
 set(posix_terminal_cases
   program_output program_environment typed_keys quit_with_prefix quit_with_xterm_sequence
   sigterm sighup crash_signal small_terminal device_line_parameters device_pinned_speed
-  device_typed_keys device_second_instance device_unplugged bad_options)
+  device_typed_keys device_second_instance device_uucp_lock device_unplugged bad_options)
 foreach(case IN LISTS posix_terminal_cases)
   add_test(NAME e2e.posix.${case}
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/posix_terminal_test.sh ${case} $<TARGET_FILE:nelmo_app>)

@@ -223,6 +223,36 @@ device_second_instance)
     grep -qF "is in use by nelmo (process $pid)" "$work/second.err" ||
         fail "unclear refusal: $(cat "$work/second.err")"
     ;;
+device_uucp_lock)
+    # The lock file is named after the device itself, not the link the user gave, so a
+    # program opening the device by its own name sees it; a lock whose process is gone is
+    # taken over.
+    device_pair
+    device_name=$(readlink -f "$work/dev")
+    device_name=${device_name#/dev/}
+    lock=/var/lock/LCK..${device_name//\//_}
+    [[ -w /var/lock ]] || exit 77
+    sleep 600 &
+    holder=$!
+    helpers+=("$holder")
+    printf '%10d\n' "$holder" >"$lock"
+    set +e
+    "$nelmo" --com1 "$work/dev" </dev/null >"$work/refused.out" 2>"$work/refused.err"
+    status=$?
+    set -e
+    [[ $status == 1 ]] || { rm -f "$lock"; fail "nelmo ended with $status despite $lock"; }
+    grep -qF "is in use by sleep (process $holder)" "$work/refused.err" ||
+        { rm -f "$lock"; fail "unclear refusal: $(cat "$work/refused.err")"; }
+    kill "$holder"
+    wait "$holder" 2>/dev/null || true
+    start 100 30 --com1 "$work/dev"
+    leave_notice
+    wait_until "the line parameters" device_has 'speed 300 baud'
+    [[ $(tr -d ' \n' <"$lock") == "$pid" ]] || fail "the stale lock was not taken: $(cat "$lock")"
+    keys C-] F8
+    expect_restored
+    [[ ! -e $lock ]] || fail "the lock stayed after the end"
+    ;;
 device_unplugged)
     device_pair
     start 100 30 --com1 "$work/dev"
