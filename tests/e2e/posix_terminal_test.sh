@@ -92,12 +92,31 @@ expect_restored() {
     wait_until "nelmo to end" ended
     cmp -s "$work/before" "$work/after" || fail "stty -g differs: $(cat "$work/before") / $(cat "$work/after")"
     wait_until "the main screen back" shows PANE-DONE
+    local modes
+    modes=$(tmux -L "$socket" display-message -p -t nelmo '#{alternate_on} #{cursor_flag}')
+    [[ $modes == "0 1" ]] || fail "alternate screen and cursor flag after the end: $modes"
+}
+
+# The words of the ending are on the main screen, after the restore.
+expect_exit_message() {
+    shows "NELMO Terminated..." || fail "no exit message"
 }
 
 expect_status() {
     local status
     status=$(cat "$work/status")
     [[ $status == "$1" ]] || fail "exit status $status, expected $1 ($(cat "$work/stderr"))"
+}
+
+# Fails when nelmo used more than a tenth of a CPU over one second: it must sleep while it
+# waits, whatever it waits for. (A measuring span, not a wait for something to happen.)
+expect_no_spin() {
+    local what=$1 hz before after
+    hz=$(getconf CLK_TCK)
+    before=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+    sleep 1
+    after=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+    ((after - before <= hz / 10)) || fail "$what: $((after - before)) ticks of 1/$hz s in one second"
 }
 
 keys() { tmux -L "$socket" send-keys -t nelmo "$@"; }
@@ -160,6 +179,14 @@ sigterm)
     kill -TERM "$pid"
     expect_restored
     expect_status 143
+    expect_exit_message
+    ;;
+sigint)
+    shell_line
+    kill -INT "$pid"
+    expect_restored
+    expect_status 130
+    expect_exit_message
     ;;
 sighup)
     shell_line
@@ -172,6 +199,47 @@ crash_signal)
     kill -SEGV "$pid"
     expect_restored
     [[ $(cat "$work/status") -ge 128 ]] || fail "a crash ended with status $(cat "$work/status")"
+    ;;
+refusal_at_start)
+    # A settings file of an older layout (found under its lower-case name) is refused after
+    # the notice screen: the reason is printed on the restored screen.
+    mkdir -p "$work" && head -c 183 /dev/zero >"$work/params.dat"
+    start 100 30 --com1 "exec:exec sleep 600"
+    leave_notice
+    expect_restored
+    expect_status 0
+    shows "Found old version of PARAMS.DAT file." || fail "no refusal message"
+    shows "Delete it and restart NELMO" || fail "no refusal message"
+    ;;
+idle_hold)
+    # Output held with the prefix and Space while a program floods: the ring fills and the
+    # program is held back, nothing spins; Space again lets the output go on.
+    start 100 30 --com1 "exec:echo FLOOD-READY; read x; exec yes held-output"
+    past_notice FLOOD-READY
+    keys Enter
+    wait_until "the flood" shows held-output
+    keys C-] Space
+    expect_no_spin "holding the screen"
+    keys a b c
+    expect_no_spin "holding the screen with keys typed ahead"
+    keys C-] Space
+    keys C-] F8
+    expect_restored
+    ;;
+idle_beeps)
+    # Beeps are pauses: keys typed while they sound wait without spinning.
+    start 100 30 --com1 "exec:echo BEEP-READY; read x; printf '\\a%.0s' \$(seq 30); echo BEEPS-DONE; exec sleep 600"
+    past_notice BEEP-READY
+    keys Enter
+    keys x y z Escape
+    expect_no_spin "beeping with keys typed ahead"
+    ;;
+idle_program_ended)
+    start 100 30 --com1 "exec:echo PROGRAM-ENDS"
+    past_notice PROGRAM-ENDS
+    expect_no_spin "after the program ended"
+    keys C-] F8
+    expect_restored
     ;;
 small_terminal)
     start 60 20 --com1 "exec:echo BIG-ENOUGH-NOW; exec sleep 600"
@@ -260,6 +328,7 @@ device_unplugged)
     past_notice BEFORE
     kill "$socat_pid"
     wait_until "the device to go" bash -c "! test -e $work/far"
+    expect_no_spin "with the device gone"
     device_pair
     wait_until "the device to be taken again" device_has 'speed 300 baud'
     printf 'AFTER-RECONNECT\r\n' >"$work/far"
