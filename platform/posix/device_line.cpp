@@ -215,8 +215,10 @@ std::string DeviceLine::open_and_lock() {
         return holder > 0 ? "is in use by " + holder_text(holder)
                           : std::string("is in use by another program");
     }
-    if (uucp_lock_.empty()) {
-        const std::string lock = uucp_lock_path(path_);
+    // A device that came back may be another node behind the same link: its lock follows.
+    const std::string lock = uucp_lock_path(path_);
+    if (lock != uucp_lock_) {
+        release_uucp_lock();
         if (!lock.empty()) {
             const std::string error = take_uucp_lock(lock);
             if (!error.empty()) {
@@ -293,9 +295,11 @@ std::size_t DeviceLine::decode(std::span<const std::uint8_t> raw, std::span<Seri
     return marks_.decode(raw, added, events);
 }
 
-// Unplugged: CD drops, nothing is sent, and the device is looked for again now and then.
+// Unplugged: CD drops, nothing is sent, and the device is looked for again now and then. Its
+// lock goes with it: the node may come back as another device, for another program.
 void DeviceLine::lost() {
     close_fd();
+    release_uucp_lock();
     gone_ = true;
     next_reopen_ = steady_now() + reopen_interval;
 }

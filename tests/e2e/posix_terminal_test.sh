@@ -23,6 +23,7 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    [[ -s $work/stderr ]] && { echo "--- nelmo's errors:" >&2; cat "$work/stderr" >&2; }
     echo "--- screen:" >&2
     tmux -L "$socket" capture-pane -p -t nelmo 2>/dev/null >&2 || true
     exit 1
@@ -140,6 +141,14 @@ leave_notice() {
     wait_until "the notice screen" shows "Press any key to continue"
     tmux -L "$socket" send-keys -t nelmo -l $'\033OP'
     wait_until "the notice screen to go" bash -c "! tmux -L $socket capture-pane -p -t nelmo | grep -qF 'Press any key to continue'"
+}
+
+# The UUCP lock file of the device behind the link.
+device_lock() {
+    local name
+    name=$(readlink -f "$work/dev")
+    name=${name#/dev/}
+    echo "/var/lock/LCK..${name//\//_}"
 }
 
 device_has() { stty_of_device | grep -qE -- "$1"; }
@@ -296,9 +305,7 @@ device_uucp_lock)
     # program opening the device by its own name sees it; a lock whose process is gone is
     # taken over.
     device_pair
-    device_name=$(readlink -f "$work/dev")
-    device_name=${device_name#/dev/}
-    lock=/var/lock/LCK..${device_name//\//_}
+    lock=$(device_lock)
     [[ -w /var/lock ]] || exit 77
     sleep 600 &
     holder=$!
@@ -326,13 +333,24 @@ device_unplugged)
     start 100 30 --com1 "$work/dev"
     printf 'BEFORE\r\n' >"$work/far"
     past_notice BEFORE
+    lock=$(device_lock)
     kill "$socat_pid"
     wait_until "the device to go" bash -c "! test -e $work/far"
+    if [[ -w /var/lock ]]; then wait_until "the lock of the gone device to go" test ! -e "$lock"; fi
     expect_no_spin "with the device gone"
+    # Another pair takes the freed nodes, so the device comes back as another node.
+    socat pty,raw,echo=0,link="$work/other1" pty,raw,echo=0,link="$work/other2" 2>/dev/null &
+    helpers+=($!)
+    wait_until "the other pair" test -e "$work/other2"
     device_pair
     wait_until "the device to be taken again" device_has 'speed 300 baud'
     printf 'AFTER-RECONNECT\r\n' >"$work/far"
     wait_until "bytes from the device again" shows AFTER-RECONNECT
+    # The lock follows the device to the node it came back as.
+    if [[ -w /var/lock ]]; then
+        lock=$(device_lock)
+        [[ $(tr -d ' \n' <"$lock" 2>/dev/null) == "$pid" ]] || fail "the device back at $lock is not locked"
+    fi
     kill -0 "$pid" || fail "nelmo ended"
     ;;
 bad_options)
