@@ -203,6 +203,34 @@ sighup)
     expect_restored
     expect_status 129
     ;;
+terminal_hang_up)
+    # The user's terminal goes away and no SIGHUP comes (nelmo is in a session of its own):
+    # the program ends as on a hang-up instead of spinning on the dead terminal.
+    command -v python3 >/dev/null || exit 77
+    python3 - "$nelmo" "$limit" <<'PYTHON' || fail "no clean end after the terminal hung up"
+import fcntl, os, pty, struct, subprocess, sys, termios, time
+master, slave = pty.openpty()
+fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 100, 0, 0))
+nelmo = subprocess.Popen([sys.argv[1], "--com1", "exec:exec sleep 600"], stdin=slave,
+                         stdout=slave, stderr=slave, start_new_session=True)
+os.close(slave)
+deadline = time.monotonic() + float(sys.argv[2])
+seen = b""
+os.set_blocking(master, False)
+while b"Press" not in seen and time.monotonic() < deadline:
+    try:
+        seen += os.read(master, 4096)
+    except BlockingIOError:
+        time.sleep(0.01)
+os.close(master)
+try:
+    status = nelmo.wait(timeout=max(1.0, deadline - time.monotonic()))
+except subprocess.TimeoutExpired:
+    nelmo.kill()
+    sys.exit("still running after the hang-up")
+sys.exit(0 if status == 129 else "ended with %d" % status)
+PYTHON
+    ;;
 crash_signal)
     shell_line
     kill -SEGV "$pid"
