@@ -159,10 +159,15 @@ program_output)
     past_notice HELLO-FROM-PROGRAM
     ;;
 program_environment)
-    start 100 30 --com1 'exec:echo "term=$TERM size=$(stty size)"; tput cols; exec sleep 600'
-    past_notice "size=24 80"
+    start 100 30 --com1 'exec:echo "term=$TERM size=$(stty size)"; tput mc5i && echo printer-silent; echo ENV-DONE; exec sleep 600'
+    past_notice ENV-DONE
+    shows "size=24 80" || fail "not 80x24"
     shows "term=nelmo" || shows "term=vt102" || fail "TERM not set"
-    if [[ -d $(dirname "$nelmo")/terminfo ]]; then shows "term=nelmo" || fail "TERM is not nelmo"; fi
+    if [[ -d $(dirname "$nelmo")/terminfo ]]; then
+        shows "term=nelmo" || fail "TERM is not nelmo"
+        # Printer controller data goes to the printer only.
+        shows printer-silent || fail "the description lacks mc5i"
+    fi
     ;;
 typed_keys)
     shell_line
