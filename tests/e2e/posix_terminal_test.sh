@@ -268,6 +268,16 @@ idle_hold)
     keys C-] F8
     expect_restored
     ;;
+keys_during_flood)
+    # While a program floods the screen, the keyboard is still read: the quit key ends it.
+    start 100 30 --com1 "exec:echo FLOOD-READY; read x; exec yes flooding"
+    past_notice FLOOD-READY
+    keys Enter
+    wait_until "the flood" shows flooding
+    keys C-] F8
+    expect_restored
+    expect_exit_message
+    ;;
 idle_beeps)
     # Beeps are pauses: keys typed while they sound wait without spinning.
     start 100 30 --com1 "exec:echo BEEP-READY; read x; printf '\\a%.0s' \$(seq 30); echo BEEPS-DONE; exec sleep 600"
