@@ -32,11 +32,15 @@ run() {
     awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", b - a }'
 }
 
+# Waits for the prompt, answering the notice screen with one F1: a key sent again before the
+# screen has changed would reach the shell.
 wait_for() {
+    local answered=0
     for _ in $(seq 400); do
         tmux -L "$socket" capture-pane -p -t "$1" | grep -q "$2" && return 0
         if tmux -L "$socket" capture-pane -p -t "$1" | grep -q 'Press any key'; then
-            tmux -L "$socket" send-keys -t "$1" -l $'\033OP'
+            ((answered % 40 == 0)) && tmux -L "$socket" send-keys -t "$1" -l $'\033OP'
+            answered=$((answered + 1))
         fi
         sleep 0.05
     done

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -112,9 +113,14 @@ long flock_holder(int fd) {
     return 0;
 }
 
-// The UUCP lock file of a device: LCK..ttyUSB0 in the first writable lock directory.
+// The UUCP lock file of a device: LCK..ttyUSB0 in the first writable lock directory. A link
+// (/dev/serial/by-id/...) is followed, so the name is the one other programs lock.
 std::string uucp_lock_path(const std::string& device) {
     std::string name = device;
+    if (char* real = ::realpath(device.c_str(), nullptr)) {
+        name = real;
+        std::free(real);
+    }
     if (name.starts_with("/dev/")) name = name.substr(5);
     for (char& c : name) {
         if (c == '/') c = '_';
@@ -209,8 +215,10 @@ std::string DeviceLine::open_and_lock() {
         return holder > 0 ? "is in use by " + holder_text(holder)
                           : std::string("is in use by another program");
     }
-    if (uucp_lock_.empty()) {
-        const std::string lock = uucp_lock_path(path_);
+    // A device that came back may be another node behind the same link: its lock follows.
+    const std::string lock = uucp_lock_path(path_);
+    if (lock != uucp_lock_) {
+        release_uucp_lock();
         if (!lock.empty()) {
             const std::string error = take_uucp_lock(lock);
             if (!error.empty()) {
@@ -287,9 +295,11 @@ std::size_t DeviceLine::decode(std::span<const std::uint8_t> raw, std::span<Seri
     return marks_.decode(raw, added, events);
 }
 
-// Unplugged: CD drops, nothing is sent, and the device is looked for again now and then.
+// Unplugged: CD drops, nothing is sent, and the device is looked for again now and then. Its
+// lock goes with it: the node may come back as another device, for another program.
 void DeviceLine::lost() {
     close_fd();
+    release_uucp_lock();
     gone_ = true;
     next_reopen_ = steady_now() + reopen_interval;
 }

@@ -183,11 +183,20 @@ void HostTerminal::write(std::string_view bytes) {
     write_all(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
+// A terminal that hung up without a SIGHUP reaching this process (one started outside the
+// terminal's foreground group, or with setsid) ends the program as the signal would: its
+// input would otherwise stay readable and every wait end at once.
 std::size_t HostTerminal::read(std::span<std::uint8_t> buffer) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&p, 1, 0) <= 0 || (p.revents & POLLIN) == 0) return 0;
+    if (::poll(&p, 1, 0) <= 0 || (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) {
+        return 0;
+    }
     const ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
-    return n > 0 ? static_cast<std::size_t>(n) : 0;
+    if (n > 0) return static_cast<std::size_t>(n);
+    if ((n == 0 || (errno != EAGAIN && errno != EINTR)) && saved_terminal.termination == 0) {
+        saved_terminal.termination = SIGHUP;
+    }
+    return 0;
 }
 
 int HostTerminal::wake_fd() const {

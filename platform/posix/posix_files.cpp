@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -44,6 +45,25 @@ std::optional<std::string> case_match(const std::string& directory, const std::s
     ::closedir(dir);
     return found;
 }
+
+// Closes the FCB's file when an exception (the exit path, out of the critical-error handler)
+// passes: the FCB's owner is being unwound and never gets to close it.
+class CloseOnUnwind {
+  public:
+    explicit CloseOnUnwind(int& handle) : handle_(handle) {}
+    CloseOnUnwind(const CloseOnUnwind&) = delete;
+    CloseOnUnwind& operator=(const CloseOnUnwind&) = delete;
+    ~CloseOnUnwind() {
+        if (std::uncaught_exceptions() > exceptions_ && handle_ >= 0) {
+            ::close(handle_);
+            handle_ = -1;
+        }
+    }
+
+  private:
+    int& handle_;
+    int exceptions_ = std::uncaught_exceptions();
+};
 
 bool exists(const std::string& path) {
     struct stat st {};
@@ -142,6 +162,7 @@ bool PosixFiles::create_file(FileControlBlock& fcb) {
 
 std::uint8_t PosixFiles::read_record(FileControlBlock& fcb, std::span<std::uint8_t> record) {
     if (fcb.handle < 0) return record_end_of_file;
+    const CloseOnUnwind guard(fcb.handle);
     const off_t start = static_cast<off_t>(fcb.current_record) * fcb.record_size;
     std::size_t got = 0;
     const auto read = [&] {
@@ -168,6 +189,7 @@ std::uint8_t PosixFiles::read_record(FileControlBlock& fcb, std::span<std::uint8
 
 std::uint8_t PosixFiles::write_record(FileControlBlock& fcb, std::span<const std::uint8_t> record) {
     if (fcb.handle < 0) return record_disk_full;
+    const CloseOnUnwind guard(fcb.handle);
     const off_t start = static_cast<off_t>(fcb.current_record) * fcb.record_size;
     const auto write = [&] {
         std::size_t done = 0;
@@ -190,8 +212,9 @@ std::uint8_t PosixFiles::write_record(FileControlBlock& fcb, std::span<const std
 
 bool PosixFiles::close_file(FileControlBlock& fcb) {
     if (fcb.handle < 0) return false;
-    const int fd = fcb.handle;
+    int fd = fcb.handle;
     fcb.handle = -1;
+    const CloseOnUnwind guard(fd);
     const auto sync_and_close = [&] {
         return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
     };

@@ -67,13 +67,18 @@ TimeOfDay PosixClock::time_of_day() {
     return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec};
 }
 
+// The status line reads the ticks for every received byte: the coarse clock, and the local
+// time of day worked out once a second rather than by localtime_r each time.
 std::uint32_t PosixClock::timer_ticks() {
     timespec ts{};
-    ::clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm local{};
-    ::localtime_r(&ts.tv_sec, &local);
-    const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
-                           static_cast<double>(ts.tv_nsec) / 1e9;
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+    if (ts.tv_sec != ticks_second_) {
+        std::tm local{};
+        ::localtime_r(&ts.tv_sec, &local);
+        ticks_second_ = ts.tv_sec;
+        ticks_seconds_of_day_ = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    }
+    const double seconds = ticks_seconds_of_day_ + static_cast<double>(ts.tv_nsec) / 1e9;
     return static_cast<std::uint32_t>(seconds * ticks_per_second);
 }
 
@@ -298,6 +303,8 @@ void PosixPlatform::wait_until(TimePoint deadline) {
     for (auto* line : posix_lines_) {
         if (line != nullptr && line->ready()) return;
     }
+    // An Esc whose time is up is settled now: its passed deadline would end every wait at once.
+    expire_escape(keys_, clock_);
     TimePoint until = std::min(deadline, now + longest_sleep);
     if (const auto escape = keys_.deadline()) until = std::min(until, *escape);
     for (auto* line : posix_lines_) {

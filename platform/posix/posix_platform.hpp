@@ -38,6 +38,10 @@ class PosixClock final : public Clock {
     TimePoint now() override;
     TimeOfDay time_of_day() override;
     std::uint32_t timer_ticks() override;
+
+  private:
+    long long ticks_second_ = -1;
+    int ticks_seconds_of_day_ = 0;
 };
 
 class PosixPrinter final : public Printer {

@@ -23,6 +23,7 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    [[ -s $work/stderr ]] && { echo "--- nelmo's errors:" >&2; cat "$work/stderr" >&2; }
     echo "--- screen:" >&2
     tmux -L "$socket" capture-pane -p -t nelmo 2>/dev/null >&2 || true
     exit 1
@@ -92,12 +93,31 @@ expect_restored() {
     wait_until "nelmo to end" ended
     cmp -s "$work/before" "$work/after" || fail "stty -g differs: $(cat "$work/before") / $(cat "$work/after")"
     wait_until "the main screen back" shows PANE-DONE
+    local modes
+    modes=$(tmux -L "$socket" display-message -p -t nelmo '#{alternate_on} #{cursor_flag}')
+    [[ $modes == "0 1" ]] || fail "alternate screen and cursor flag after the end: $modes"
+}
+
+# The words of the ending are on the main screen, after the restore.
+expect_exit_message() {
+    shows "NELMO Terminated..." || fail "no exit message"
 }
 
 expect_status() {
     local status
     status=$(cat "$work/status")
     [[ $status == "$1" ]] || fail "exit status $status, expected $1 ($(cat "$work/stderr"))"
+}
+
+# Fails when nelmo used more than a tenth of a CPU over one second: it must sleep while it
+# waits, whatever it waits for. (A measuring span, not a wait for something to happen.)
+expect_no_spin() {
+    local what=$1 hz before after
+    hz=$(getconf CLK_TCK)
+    before=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+    sleep 1
+    after=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+    ((after - before <= hz / 10)) || fail "$what: $((after - before)) ticks of 1/$hz s in one second"
 }
 
 keys() { tmux -L "$socket" send-keys -t nelmo "$@"; }
@@ -123,6 +143,14 @@ leave_notice() {
     wait_until "the notice screen to go" bash -c "! tmux -L $socket capture-pane -p -t nelmo | grep -qF 'Press any key to continue'"
 }
 
+# The UUCP lock file of the device behind the link.
+device_lock() {
+    local name
+    name=$(readlink -f "$work/dev")
+    name=${name#/dev/}
+    echo "/var/lock/LCK..${name//\//_}"
+}
+
 device_has() { stty_of_device | grep -qE -- "$1"; }
 
 case $case_name in
@@ -131,10 +159,15 @@ program_output)
     past_notice HELLO-FROM-PROGRAM
     ;;
 program_environment)
-    start 100 30 --com1 'exec:echo "term=$TERM size=$(stty size)"; tput cols; exec sleep 600'
-    past_notice "size=24 80"
+    start 100 30 --com1 'exec:echo "term=$TERM size=$(stty size)"; tput mc5i && echo printer-silent; echo ENV-DONE; exec sleep 600'
+    past_notice ENV-DONE
+    shows "size=24 80" || fail "not 80x24"
     shows "term=nelmo" || shows "term=vt102" || fail "TERM not set"
-    if [[ -d $(dirname "$nelmo")/terminfo ]]; then shows "term=nelmo" || fail "TERM is not nelmo"; fi
+    if [[ -d $(dirname "$nelmo")/terminfo ]]; then
+        shows "term=nelmo" || fail "TERM is not nelmo"
+        # Printer controller data goes to the printer only.
+        shows printer-silent || fail "the description lacks mc5i"
+    fi
     ;;
 typed_keys)
     shell_line
@@ -160,6 +193,14 @@ sigterm)
     kill -TERM "$pid"
     expect_restored
     expect_status 143
+    expect_exit_message
+    ;;
+sigint)
+    shell_line
+    kill -INT "$pid"
+    expect_restored
+    expect_status 130
+    expect_exit_message
     ;;
 sighup)
     shell_line
@@ -167,11 +208,90 @@ sighup)
     expect_restored
     expect_status 129
     ;;
+terminal_hang_up)
+    # The user's terminal goes away and no SIGHUP comes (nelmo is in a session of its own):
+    # the program ends as on a hang-up instead of spinning on the dead terminal.
+    command -v python3 >/dev/null || exit 77
+    python3 - "$nelmo" "$limit" <<'PYTHON' || fail "no clean end after the terminal hung up"
+import fcntl, os, pty, struct, subprocess, sys, termios, time
+master, slave = pty.openpty()
+fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 100, 0, 0))
+nelmo = subprocess.Popen([sys.argv[1], "--com1", "exec:exec sleep 600"], stdin=slave,
+                         stdout=slave, stderr=slave, start_new_session=True)
+os.close(slave)
+deadline = time.monotonic() + float(sys.argv[2])
+seen = b""
+os.set_blocking(master, False)
+while b"Press" not in seen and time.monotonic() < deadline:
+    try:
+        seen += os.read(master, 4096)
+    except BlockingIOError:
+        time.sleep(0.01)
+os.close(master)
+try:
+    status = nelmo.wait(timeout=max(1.0, deadline - time.monotonic()))
+except subprocess.TimeoutExpired:
+    nelmo.kill()
+    sys.exit("still running after the hang-up")
+sys.exit(0 if status == 129 else "ended with %d" % status)
+PYTHON
+    ;;
 crash_signal)
     shell_line
     kill -SEGV "$pid"
     expect_restored
     [[ $(cat "$work/status") -ge 128 ]] || fail "a crash ended with status $(cat "$work/status")"
+    ;;
+refusal_at_start)
+    # A settings file of an older layout (found under its lower-case name) is refused after
+    # the notice screen: the reason is printed on the restored screen.
+    mkdir -p "$work" && head -c 183 /dev/zero >"$work/params.dat"
+    start 100 30 --com1 "exec:exec sleep 600"
+    leave_notice
+    expect_restored
+    expect_status 0
+    shows "Found old version of PARAMS.DAT file." || fail "no refusal message"
+    shows "Delete it and restart NELMO" || fail "no refusal message"
+    ;;
+idle_hold)
+    # Output held with the prefix and Space while a program floods: the ring fills and the
+    # program is held back, nothing spins; Space again lets the output go on.
+    start 100 30 --com1 "exec:echo FLOOD-READY; read x; exec yes held-output"
+    past_notice FLOOD-READY
+    keys Enter
+    wait_until "the flood" shows held-output
+    keys C-] Space
+    expect_no_spin "holding the screen"
+    keys a b c
+    expect_no_spin "holding the screen with keys typed ahead"
+    keys C-] Space
+    keys C-] F8
+    expect_restored
+    ;;
+keys_during_flood)
+    # While a program floods the screen, the keyboard is still read: the quit key ends it.
+    start 100 30 --com1 "exec:echo FLOOD-READY; read x; exec yes flooding"
+    past_notice FLOOD-READY
+    keys Enter
+    wait_until "the flood" shows flooding
+    keys C-] F8
+    expect_restored
+    expect_exit_message
+    ;;
+idle_beeps)
+    # Beeps are pauses: keys typed while they sound wait without spinning.
+    start 100 30 --com1 "exec:echo BEEP-READY; read x; printf '\\a%.0s' \$(seq 30); echo BEEPS-DONE; exec sleep 600"
+    past_notice BEEP-READY
+    keys Enter
+    keys x y z Escape
+    expect_no_spin "beeping with keys typed ahead"
+    ;;
+idle_program_ended)
+    start 100 30 --com1 "exec:echo PROGRAM-ENDS"
+    past_notice PROGRAM-ENDS
+    expect_no_spin "after the program ended"
+    keys C-] F8
+    expect_restored
     ;;
 small_terminal)
     start 60 20 --com1 "exec:echo BIG-ENOUGH-NOW; exec sleep 600"
@@ -223,17 +343,57 @@ device_second_instance)
     grep -qF "is in use by nelmo (process $pid)" "$work/second.err" ||
         fail "unclear refusal: $(cat "$work/second.err")"
     ;;
+device_uucp_lock)
+    # The lock file is named after the device itself, not the link the user gave, so a
+    # program opening the device by its own name sees it; a lock whose process is gone is
+    # taken over.
+    device_pair
+    lock=$(device_lock)
+    [[ -w /var/lock ]] || exit 77
+    sleep 600 &
+    holder=$!
+    helpers+=("$holder")
+    printf '%10d\n' "$holder" >"$lock"
+    set +e
+    "$nelmo" --com1 "$work/dev" </dev/null >"$work/refused.out" 2>"$work/refused.err"
+    status=$?
+    set -e
+    [[ $status == 1 ]] || { rm -f "$lock"; fail "nelmo ended with $status despite $lock"; }
+    grep -qF "is in use by sleep (process $holder)" "$work/refused.err" ||
+        { rm -f "$lock"; fail "unclear refusal: $(cat "$work/refused.err")"; }
+    kill "$holder"
+    wait "$holder" 2>/dev/null || true
+    start 100 30 --com1 "$work/dev"
+    leave_notice
+    wait_until "the line parameters" device_has 'speed 300 baud'
+    [[ $(tr -d ' \n' <"$lock") == "$pid" ]] || fail "the stale lock was not taken: $(cat "$lock")"
+    keys C-] F8
+    expect_restored
+    [[ ! -e $lock ]] || fail "the lock stayed after the end"
+    ;;
 device_unplugged)
     device_pair
     start 100 30 --com1 "$work/dev"
     printf 'BEFORE\r\n' >"$work/far"
     past_notice BEFORE
+    lock=$(device_lock)
     kill "$socat_pid"
     wait_until "the device to go" bash -c "! test -e $work/far"
+    if [[ -w /var/lock ]]; then wait_until "the lock of the gone device to go" test ! -e "$lock"; fi
+    expect_no_spin "with the device gone"
+    # Another pair takes the freed nodes, so the device comes back as another node.
+    socat pty,raw,echo=0,link="$work/other1" pty,raw,echo=0,link="$work/other2" 2>/dev/null &
+    helpers+=($!)
+    wait_until "the other pair" test -e "$work/other2"
     device_pair
     wait_until "the device to be taken again" device_has 'speed 300 baud'
     printf 'AFTER-RECONNECT\r\n' >"$work/far"
     wait_until "bytes from the device again" shows AFTER-RECONNECT
+    # The lock follows the device to the node it came back as.
+    if [[ -w /var/lock ]]; then
+        lock=$(device_lock)
+        [[ $(tr -d ' \n' <"$lock" 2>/dev/null) == "$pid" ]] || fail "the device back at $lock is not locked"
+    fi
     kill -0 "$pid" || fail "nelmo ended"
     ;;
 bad_options)

@@ -125,6 +125,37 @@ TEST_F(Files, AFullDeviceReportsDiskFull) {
     files.close_file(fcb);
 }
 
+// The exit path leaves a critical error as an exception; the file it was reading is closed
+// on the way, as its owner never gets to close it.
+struct EndingCriticalErrors final : CriticalErrorHandler {
+    struct Ended {};
+    int calls = 0;
+    CriticalAnswer critical_error(std::uint8_t) override {
+        ++calls;
+        throw Ended{};
+    }
+};
+
+bool descriptor_open(int fd) {
+    return fs::exists("/proc/self/fd/" + std::to_string(fd));
+}
+
+TEST(FileErrors, AnEndingCriticalErrorLeavesNothingOpen) {
+    // Reading the process's memory at address 0 fails with EIO: a hardware error.
+    PosixFiles files;
+    EndingCriticalErrors handler;
+    files.set_critical_error_handler(&handler);
+    files.map_drive('P', "/proc/self");
+    auto fcb = fcb_for("MEM", "", 16);
+    ASSERT_TRUE(files.open_file(fcb));
+    const int fd = fcb.handle;
+    std::array<std::uint8_t, 128> record{};
+    EXPECT_THROW(files.read_record(fcb, record), EndingCriticalErrors::Ended);
+    EXPECT_EQ(handler.calls, 1);
+    EXPECT_FALSE(descriptor_open(fd));
+    EXPECT_EQ(fcb.handle, -1);
+}
+
 TEST(FileErrors, HardwareErrorsGoToTheCriticalErrorHandler) {
     for (const int e : {EIO, ENXIO, ENODEV, ENOMEDIUM}) {
         EXPECT_EQ(classify_errno(e), FileError::hardware) << e;
