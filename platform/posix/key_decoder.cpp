@@ -1,6 +1,6 @@
 #include "platform/posix/key_decoder.hpp"
 
-#include "platform/posix/cp437_unicode.hpp"
+#include "platform/cp437.hpp"
 
 #include <algorithm>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "platform/posix/screen_painter.hpp"
 
-#include "platform/posix/cp437_unicode.hpp"
+#include "platform/cp437.hpp"
 
 #include <array>
 
@@ -47,19 +47,6 @@ std::string attribute_sgr(std::uint8_t attribute, Display display) {
     if (blink) sgr += ";5";
     sgr += 'm';
     return sgr;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // Start line 0x20 hides the cursor; a cursor of the last scan lines is an underline, any
@@ -111,7 +98,7 @@ void ScreenPainter::paint(const VideoMemory& video, std::string& out) {
             if (out.size() == start) out += "\033[?25l";
             move_to(row, column, out);
             set_attribute(cell.attribute, out);
-            append_utf8(out, cp437_unicode[cell.code]);
+            append_cp437_utf8(out, cell.code);
             shown_[row][column] = cell;
             // After the last column the terminal's cursor may wait to wrap: place it again.
             if (++column_ >= screen_columns) row_ = -1;
