@@ -4,46 +4,13 @@
 # private tmux server and polls (never sleeps blindly) until what it expects is there.
 set -euo pipefail
 
-case_name=$1
-nelmo=$(realpath "$2")
-limit=${NELMO_E2E_LIMIT:-20}
+source "$(dirname "$0")/lib.sh" dialer "$@"
 
-command -v tmux >/dev/null || exit 77
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/nelmo-dialer-e2e.XXXXXX")
-socket="nelmo-dialer-e2e-$$"
-
-cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-screen() { tmux -L "$socket" capture-pane -p -t nelmo 2>/dev/null || true; }
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- screen:" >&2
-    screen >&2
-    echo "--- received:" >&2
-    cat "$work/received" >&2 2>/dev/null || true
-    exit 1
+fail_details() {
+    echo "--- received:"
+    cat "$work/received" 2>/dev/null || true
 }
 
-wait_until() {
-    local what=$1
-    shift
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        ((SECONDS < deadline)) || fail "timed out waiting for $what"
-        sleep 0.05
-    done
-}
-
-shows() { screen | grep -qF -- "$1"; }
-hides() { ! shows "$1"; }
-raw_keys() { tmux -L "$socket" send-keys -t nelmo -l "$1"; }
-keys() { tmux -L "$socket" send-keys -t nelmo "$@"; }
 
 # The bytes received so far, as text; CR shown as <CR>.
 received_text() {

@@ -4,45 +4,13 @@
 # polls (never sleeps blindly) until what it expects shows up or the time limit passes.
 set -euo pipefail
 
-case_name=$1
-nelmo=$(realpath "$2")
-limit=${NELMO_E2E_LIMIT:-20}
+source "$(dirname "$0")/lib.sh" posix "$@"
 
-command -v tmux >/dev/null || exit 77
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/nelmo-e2e.XXXXXX")
-socket="nelmo-e2e-$$"
-helpers=()
-
-cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null || true
-    for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    [[ -s $work/stderr ]] && { echo "--- nelmo's errors:" >&2; cat "$work/stderr" >&2; }
-    echo "--- screen:" >&2
-    tmux -L "$socket" capture-pane -p -t nelmo 2>/dev/null >&2 || true
-    exit 1
+fail_details() {
+    [[ -s $work/stderr ]] && { echo "--- nelmo's errors:"; cat "$work/stderr"; }
+    return 0
 }
 
-screen() { tmux -L "$socket" capture-pane -p -t nelmo 2>/dev/null || true; }
-
-# Polls until `test_command` succeeds.
-wait_until() {
-    local what=$1
-    shift
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        ((SECONDS < deadline)) || fail "timed out waiting for $what"
-        sleep 0.05
-    done
-}
-
-shows() { screen | grep -qF -- "$1"; }
 file_exists() { [[ -s $1 ]]; }
 
 # Starts nelmo in a pane of COLUMNSxROWS; the pane records the user's terminal settings
@@ -120,8 +88,6 @@ expect_no_spin() {
     ((after - before <= hz / 10)) || fail "$what: $((after - before)) ticks of 1/$hz s in one second"
 }
 
-keys() { tmux -L "$socket" send-keys -t nelmo "$@"; }
-raw_keys() { tmux -L "$socket" send-keys -t nelmo -l "$1"; }
 
 shell_line() { start 100 30 --com1 "exec:PS1='sh-ready$ ' exec /bin/sh"; past_notice 'sh-ready$'; }
 

@@ -6,52 +6,18 @@
 # expects is there or the time limit passes.
 set -euo pipefail
 
-case_name=$1
-nelmo=$(realpath "$2")
-limit=${NELMO_E2E_LIMIT:-20}
+source "$(dirname "$0")/lib.sh" setup "$@"
 
-command -v tmux >/dev/null || exit 77
 command -v od >/dev/null || exit 77
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/nelmo-setup-e2e.XXXXXX")
-socket="nelmo-setup-e2e-$$"
-
-cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-screen() { tmux -L "$socket" capture-pane -p -t nelmo 2>/dev/null || true; }
-
 received_hex() { if [[ -e $work/recv.bin ]]; then od -An -tx1 -v "$work/recv.bin" | xargs; fi; }
+fail_details() { echo "--- received: $(received_hex)"; }
 
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- screen:" >&2
-    screen >&2
-    echo "--- received: $(received_hex)" >&2
-    exit 1
-}
-
-wait_until() {
-    local what=$1
-    shift
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        ((SECONDS < deadline)) || fail "timed out waiting for $what"
-        sleep 0.05
-    done
-}
-
-shows() { screen | grep -qF -- "$1"; }
-hides() { ! shows "$1"; }
 # Row N (from 0) of the pane, trailing blanks dropped by capture-pane.
 row() { screen | sed -n "$(($1 + 1))p"; }
 row_is() { [[ $(row "$1") == "$2" ]]; }
 expect_row() { row_is "$1" "$2" || fail "row $1 is '$(row "$1")', expected '$2'"; }
 cursor_at() { [[ $(tmux -L "$socket" display -p -t nelmo '#{cursor_x},#{cursor_y}') == "$1,$2" ]]; }
-keys() { tmux -L "$socket" send-keys -t nelmo "$@"; }
 
 # COM1: raw mode and no echo, so recv.bin holds each byte exactly as nelmo sent it; cat
 # writes what it reads at once.

@@ -1,0 +1,48 @@
+# What the end-to-end scripts share: `source lib.sh NAME CASE NELMO` gives the case name, the
+# binary, a fresh work directory, a private tmux server, and the helpers that read its pane
+# and poll (never sleep blindly) until what a test expects is there or the time limit passes.
+# A script may define `fail_details` to add what it knows to a failure's report, and put the
+# pids of background helpers into `helpers` to have them ended at the exit.
+
+case_name=$2
+nelmo=$(realpath "$3")
+limit=${NELMO_E2E_LIMIT:-20}
+
+command -v tmux >/dev/null || exit 77
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/nelmo-$1-e2e.XXXXXX")
+socket="nelmo-$1-e2e-$$"
+helpers=()
+
+cleanup() {
+    tmux -L "$socket" kill-server 2>/dev/null || true
+    for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+screen() { tmux -L "$socket" capture-pane -p -t nelmo 2>/dev/null || true; }
+
+fail() {
+    echo "FAIL: $*" >&2
+    if declare -F fail_details >/dev/null; then fail_details >&2; fi
+    echo "--- screen:" >&2
+    screen >&2
+    exit 1
+}
+
+# Polls until the command succeeds.
+wait_until() {
+    local what=$1
+    shift
+    local deadline=$((SECONDS + limit))
+    until "$@"; do
+        ((SECONDS < deadline)) || fail "timed out waiting for $what"
+        sleep 0.05
+    done
+}
+
+shows() { screen | grep -qF -- "$1"; }
+hides() { ! shows "$1"; }
+keys() { tmux -L "$socket" send-keys -t nelmo "$@"; }
+raw_keys() { tmux -L "$socket" send-keys -t nelmo -l "$1"; }
