@@ -1,5 +1,6 @@
 // Cursor moves, erasing, scrolling and line and character editing, straight on the screen.
-// DECSTBM that would leave the screen (Pb > 24) or hold fewer than two rows (Pt >= Pb) is ignored.
+// DECSTBM that would leave the screen (Pb > 24) or put the top below the bottom (Pt > Pb) is
+// ignored; a region of one row is kept, and a line feed there blanks it.
 #include "emulation/cursor.hpp"
 
 #include "core/terminal.hpp"
@@ -162,7 +163,7 @@ void set_scrolling_region(core::Terminal& t, std::uint8_t) {
     auto& e = t.emulator;
     const int top = std::max<int>(e.params[0], 1);
     const int bottom = e.params[1] == 0 ? terminal_rows : e.params[1];
-    if (bottom > terminal_rows || top >= bottom) return;
+    if (bottom > terminal_rows || top > bottom) return;
     e.top_margin = static_cast<std::uint8_t>(top - 1);
     e.bottom_margin = static_cast<std::uint8_t>(bottom - 1);
     home_cursor(t);

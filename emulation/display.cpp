@@ -80,7 +80,7 @@ constexpr CharsetMap special_graphics_map = identity_plus({
     {0x78, 0xB3}, // │ vertical bar
     {0x79, 0xF3}, // ≤ less than or equal
     {0x7A, 0xF2}, // ≥ greater than or equal
-    {0x7B, 0x14}, // ¶ pi
+    {0x7B, 0xE3}, // π pi
     {0x7C, 0xF7}, // ≈ not equal
     {0x7D, 0x9C}, // £ pound sterling
     {0x7E, 0xFA}, // · centred dot

@@ -51,7 +51,7 @@ void check_state(const core::Terminal& t) {
     const auto cursor = t.video.get_cursor(0);
     require(cursor.row >= 0 && cursor.row <= 24 && cursor.column >= 0 && cursor.column <= 79,
             "cursor");
-    require(e.top_margin < e.bottom_margin && e.bottom_margin <= 23, "scrolling region");
+    require(e.top_margin <= e.bottom_margin && e.bottom_margin <= 23, "scrolling region");
     require(e.top_limit <= e.bottom_limit && e.bottom_limit <= 23, "cursor limits");
     require(e.saved_top_limit <= e.saved_bottom_limit && e.saved_bottom_limit <= 23,
             "saved limits");

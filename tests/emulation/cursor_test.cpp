@@ -232,7 +232,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {}},
         ScreenCase{
             "DECSTBM beyond the screen is ignored", {.cursor = {9, 9}}, "\033[5;25r", {9, 9}, {}},
-        ScreenCase{"DECSTBM of one row is ignored", {.cursor = {9, 9}}, "\033[5;5r", {9, 9}, {}},
+        ScreenCase{"DECSTBM of one row is kept: LF there blanks the row",
+                   {.cursor = {9, 9}},
+                   "\033[5;5r\033[5;3H\n",
+                   {4, 2},
+                   {{4, blank}}},
         ScreenCase{"DECSTBM upside down is ignored", {.cursor = {9, 9}}, "\033[10;5r", {9, 9}, {}}),
     [](const auto& p) { return case_name(p.param.what); });
 
