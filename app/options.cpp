@@ -182,7 +182,10 @@ std::string usage_text() {
         text += keys + line.gives + "\n";
     }
     text += "\n"
-            "Ctrl-F1 SET UP, Ctrl-F8 quit (also Ctrl-] F8 or Ctrl-] *), Ctrl-F10 restart.\n";
+            "Ctrl-F1 SET UP, Ctrl-F8 quit (also Ctrl-] F8 or Ctrl-] *), Ctrl-F10 restart.\n"
+            "\n"
+            "Exit status: 0 when you quit, 1 when the start is refused (the reason is\n"
+            "printed), 2 for bad options, 128 + N when signal N ended it.\n";
     return text;
 }
 

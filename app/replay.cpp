@@ -2,6 +2,7 @@
 // received bytes, and the screen they leave is printed as text. No file but FILE and OUT is
 // touched, and nothing is printed on a printer.
 #include "app/entry_points.hpp"
+#include "app/exit_status.hpp"
 
 #include "core/startup.hpp"
 #include "core/terminal.hpp"
@@ -29,7 +30,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int failure_status = 2;
+constexpr int failure_status = exit_bad_usage;
 constexpr std::size_t feed_chunk = 4096;
 // A wait that takes no byte for this long while input remains is waiting for a key.
 constexpr platform::Duration key_answer_after = 5s;

@@ -1,6 +1,7 @@
 // The terminal on the user's own terminal: options, the POSIX platform, the core; then the
 // user's terminal put back and the words the ending showed printed there.
 #include "app/entry_points.hpp"
+#include "app/exit_status.hpp"
 #include "app/options.hpp"
 #include "core/startup.hpp"
 #include "core/terminal.hpp"
@@ -12,38 +13,31 @@
 
 namespace nelmo::app {
 
-namespace {
-
-int refuse(const std::string& error, int status) {
-    std::fprintf(stderr, "nelmo: %s\n", error.c_str());
-    if (status == 2) std::fputs("Try 'nelmo --help' for more information.\n", stderr);
-    return status;
-}
-
-} // namespace
-
 int terminal_main(std::span<char*> args) {
     const ParsedOptions parsed = parse_options(args, std::getenv("SHELL"));
-    if (!parsed.options) return refuse(parsed.error, 2);
+    if (!parsed.options) return refuse(parsed.error, exit_bad_usage);
     Options options = *parsed.options;
     if (options.help) {
         std::fputs(usage_text().c_str(), stdout);
-        return 0;
+        return exit_ended;
     }
     if (options.version) {
         std::puts("nelmo " NELMO_VERSION);
-        return 0;
+        return exit_ended;
     }
     options.platform.terminfo_dir = NELMO_TERMINFO_DIR;
 
     platform::posix::PosixPlatform machine(options.platform);
-    if (const auto error = machine.open(); !error.empty()) return refuse(error, 1);
-    if (const auto error = machine.start_frontend(); !error.empty()) return refuse(error, 1);
+    if (const auto error = machine.open(); !error.empty()) return refuse(error, exit_refused);
+    if (const auto error = machine.start_frontend(); !error.empty()) {
+        return refuse(error, exit_refused);
+    }
 
     std::string failure;
+    core::Ending ending = core::Ending::terminated;
     try {
         const auto terminal = std::make_unique<core::Terminal>(machine);
-        core::start_up(*terminal);
+        ending = core::start_up(*terminal);
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -51,9 +45,11 @@ int terminal_main(std::span<char*> args) {
     std::fputs(messages.c_str(), stdout);
     if (!messages.empty() && messages.back() != '\n') std::fputc('\n', stdout);
     std::fflush(stdout);
-    if (!failure.empty()) return refuse("internal error: " + failure, 1);
-    const int signal_number = machine.ending_signal();
-    return signal_number != 0 ? 128 + signal_number : 0;
+    if (!failure.empty()) return refuse("internal error: " + failure, exit_refused);
+    if (const int signal_number = machine.ending_signal(); signal_number != 0) {
+        return exit_signal_base + signal_number;
+    }
+    return ending == core::Ending::refused ? exit_refused : exit_ended;
 }
 
 } // namespace nelmo::app

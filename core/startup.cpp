@@ -37,9 +37,9 @@ constexpr std::string_view notice =
     "\n\r"
     "Press any key to continue....$";
 
-// Ends the program after a refused start. Once the handlers are in (a restart), the full exit
-// path runs; before, only the cursor shape and write-verify were changed.
-[[noreturn]] void refusal_exit(Terminal& t) {
+// Ends the program before it runs. Once the handlers are in (a restart), the full exit path
+// runs; before, only the cursor shape and write-verify were changed.
+[[noreturn]] void end_before_running(Terminal& t) {
     if (t.startup.handlers_installed) terminate_emulator(t);
     t.video.set_cursor_shape(t.startup.saved_cursor_shape);
     if (t.startup.os_major_version != 0) {
@@ -48,10 +48,16 @@ constexpr std::string_view notice =
     throw ProgramEnd{};
 }
 
+// A refused start: the program ends and says so in its exit status.
+[[noreturn]] void refusal_exit(Terminal& t) {
+    t.startup.refused = true;
+    end_before_running(t);
+}
+
 // The key that ends the notice; Ctrl-C there ends the program, as it would at any DOS input.
 void wait_notice_key(Terminal& t) {
     const auto key = wait_key(t);
-    if (key.code == ctrl_c) refusal_exit(t);
+    if (key.code == ctrl_c) end_before_running(t);
 }
 
 void show_old_version(Terminal& t) {
@@ -118,7 +124,7 @@ void reset_emulator_state(Terminal& t) {
 
 } // namespace
 
-void start_up(Terminal& t) {
+Ending start_up(Terminal& t) {
     try {
         note_dos_states(t);
         for (;;) {
@@ -129,6 +135,7 @@ void start_up(Terminal& t) {
         }
     } catch (const ProgramEnd&) {
     }
+    return t.startup.refused ? Ending::refused : Ending::terminated;
 }
 
 void restart_terminal(Terminal&) {

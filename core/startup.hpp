@@ -19,11 +19,14 @@ struct StartupState {
     std::uint8_t serial_port_count = 0;
     bool handlers_installed = false;
     bool exiting = false; // the exit path is running
+    bool refused = false; // the program ends because its start was refused
     CriticalErrorPrompt critical_prompt;
 };
 
+enum class Ending : std::uint8_t { terminated, refused };
+
 // The program's entry; returns once the exit path has run or the start was refused.
-void start_up(Terminal& t);
+Ending start_up(Terminal& t);
 // From the notice screen on: the settings files are read again.
 [[noreturn]] void restart_terminal(Terminal& t);
 // Key tables, handlers, UART, ring, status line and screen; the caller goes on at the top of

@@ -52,7 +52,7 @@ struct StartUp : ::testing::Test {
             action();
         };
     }
-    void start() { start_up(t); }
+    Ending start() { return start_up(t); }
     std::string row(int r) const {
         std::string text = platform::row_text(t.video, 0, r);
         text.erase(text.find_last_not_of(' ') + 1);
@@ -86,7 +86,7 @@ TEST_F(StartUp, FirstStartShowsTheNoticeCreatesParamsAndRuns) {
         EXPECT_TRUE(t.startup.handlers_installed);
         EXPECT_EQ(t.video.get_cursor(0), (platform::CursorPosition{0, 0}));
     });
-    start();
+    EXPECT_EQ(start(), Ending::terminated);
     EXPECT_TRUE(notice_seen);
     EXPECT_TRUE(running);
     EXPECT_TRUE(platform.com1.sent.empty()) << "F1 at the notice sends nothing";
@@ -174,6 +174,18 @@ const RefusalCase refusal_cases[] = {
          p.pc.com_addresses[1] = 0;
          p.disk.files["PARAMS.DAT"] = file_with([](auto& r) { r.com_port = 1; });
      },                                                                                          "COM2 Has No Serial Line - Start NELMO With --com2 To Give It One\n"},
+    {"PARAMS.DAT cannot be created", [](auto& p) { p.disk.fail_create = true; },
+     "Disk Directory Full\n"},
+    {"PARAMS.DAT cannot be opened",
+     [](auto& p) {
+         p.disk.files["PARAMS.DAT"] = file_with([](auto&) {});
+         p.disk.fail_open = true;
+     }, "Error While Opening USER MEMORY File\n"},
+    {"short DIALER.DAT",
+     [](auto& p) {
+         p.disk.files["PARAMS.DAT"] = file_with([](auto&) {});
+         p.disk.files["DIALER.DAT"] = Bytes(100, '-');
+     }, "Dialing Directory Access Error\n"},
 };
 
 struct Refusal : StartUp, ::testing::WithParamInterface<RefusalCase> {};
@@ -184,7 +196,7 @@ TEST_P(Refusal, EndsWithItsMessageAndPutsBackWhatItChanged) {
     platform.pc.verify_state = false;
     t.video.set_cursor_shape(0x0D0E);
     platform.keys.type("x");
-    start();
+    EXPECT_EQ(start(), Ending::refused) << "the exit status says so";
     EXPECT_EQ(platform.exit_text, c.exit_text);
     std::string first_line = c.exit_text.substr(0, c.exit_text.find('\n'));
     EXPECT_TRUE(screen_shows(first_line.substr(0, 30))) << "shown on the screen too";
@@ -255,7 +267,7 @@ TEST_F(StartUp, UnderDos1NothingOfBreakAndVerifyIsReadOrRestored) {
 
 TEST_F(StartUp, CtrlCAtTheFirstNoticeEndsWithoutCreatingAnything) {
     platform.keys.type("\003");
-    start();
+    EXPECT_EQ(start(), Ending::terminated) << "the user's choice, not a refusal";
     EXPECT_EQ(params(), nullptr);
     EXPECT_EQ(platform.exit_text, "");
 }
@@ -339,7 +351,7 @@ TEST_F(StartUp, ARestartThatIsRefusedLeavesThroughTheExitPath) {
         platform.keys.press(ctrl_f10);
         platform.keys.type("y");
     });
-    start();
+    EXPECT_EQ(start(), Ending::refused);
     EXPECT_EQ(platform.exit_text,
               "Found old version of PARAMS.DAT file.\nDelete it and restart NELMO\n" +
                   std::string(terminated));

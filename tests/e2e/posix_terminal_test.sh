@@ -210,12 +210,12 @@ crash_signal)
     ;;
 refusal_at_start)
     # A settings file of an older layout (found under its lower-case name) is refused after
-    # the notice screen: the reason is printed on the restored screen.
+    # the notice screen: the reason is printed on the restored screen, the status is 1.
     mkdir -p "$work" && head -c 183 /dev/zero >"$work/params.dat"
     start 100 30 --com1 "exec:exec sleep 600"
     leave_notice
     expect_restored
-    expect_status 0
+    expect_status 1
     shows "Found old version of PARAMS.DAT file." || fail "no refusal message"
     shows "Delete it and restart NELMO" || fail "no refusal message"
     ;;
