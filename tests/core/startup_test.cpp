@@ -153,52 +153,75 @@ TEST_F(StartUp, PowerOnLeavesTheStateOfARealStartWithTheBuiltInRecord) {
     start();
 }
 
+enum class Fault : std::uint8_t {
+    old_version,
+    short_params,
+    forty_columns,
+    com1_absent,
+    com2_chosen_and_absent,
+    params_not_created,
+    params_not_opened,
+    short_dialer,
+};
+
 struct RefusalCase {
     const char* what;
-    std::function<void(platform::VirtualPlatform&)> prepare;
-    std::string exit_text;
+    Fault fault;
+    const char* exit_text;
 };
 
 const RefusalCase refusal_cases[] = {
-    {"old version",
-     [](auto& p) { p.disk.files["PARAMS.DAT"] = file_with([](auto& r) { r.version = 0x65; }); },
-     "Found old version of PARAMS.DAT file.\nDelete it and restart NELMO\n"                                                                                          },
-    {"short file",             [](auto& p) { p.disk.files["PARAMS.DAT"] = Bytes(100, 0); },
-     "USER MEMORY File Access Error\n"                                                                                                                               },
-    {"40-column display",      [](auto& p) { p.pc.equipment = 0x0210; },
-     "Emulator Requires an 80 Column Display\n"                                                                                                                      },
-    {"COM1 absent",            [](auto& p) { p.pc.com_addresses[0] = 0; },
-     "COM1 Has No Serial Line - Start NELMO With --com1 To Give It One\n"                                                                                            },
-    {"COM2 chosen and absent",
-     [](auto& p) {
-         p.pc.com_addresses[1] = 0;
-         p.disk.files["PARAMS.DAT"] = file_with([](auto& r) { r.com_port = 1; });
-     },                                                                                          "COM2 Has No Serial Line - Start NELMO With --com2 To Give It One\n"},
-    {"PARAMS.DAT cannot be created", [](auto& p) { p.disk.fail_create = true; },
-     "Disk Directory Full\n"},
-    {"PARAMS.DAT cannot be opened",
-     [](auto& p) {
-         p.disk.files["PARAMS.DAT"] = file_with([](auto&) {});
-         p.disk.fail_open = true;
-     }, "Error While Opening USER MEMORY File\n"},
-    {"short DIALER.DAT",
-     [](auto& p) {
-         p.disk.files["PARAMS.DAT"] = file_with([](auto&) {});
-         p.disk.files["DIALER.DAT"] = Bytes(100, '-');
-     }, "Dialing Directory Access Error\n"},
+    {"old version",                  Fault::old_version,
+     "Found old version of PARAMS.DAT file.\nDelete it and restart NELMO\n"                                   },
+    {"short file",                   Fault::short_params,           "USER MEMORY File Access Error\n"         },
+    {"40-column display",            Fault::forty_columns,          "Emulator Requires an 80 Column Display\n"},
+    {"COM1 absent",                  Fault::com1_absent,
+     "COM1 Has No Serial Line - Start NELMO With --com1 To Give It One\n"                                     },
+    {"COM2 chosen and absent",       Fault::com2_chosen_and_absent,
+     "COM2 Has No Serial Line - Start NELMO With --com2 To Give It One\n"                                     },
+    {"PARAMS.DAT cannot be created", Fault::params_not_created,     "Disk Directory Full\n"                   },
+    {"PARAMS.DAT cannot be opened",  Fault::params_not_opened,
+     "Error While Opening USER MEMORY File\n"                                                                 },
+    {"short DIALER.DAT",             Fault::short_dialer,           "Dialing Directory Access Error\n"        },
 };
+
+void prepare(Fault fault, platform::VirtualPlatform& p) {
+    auto& files = p.disk.files;
+    switch (fault) {
+    case Fault::old_version:
+        files["PARAMS.DAT"] = file_with([](auto& r) { r.version = 0x65; });
+        return;
+    case Fault::short_params: files["PARAMS.DAT"] = Bytes(100, 0); return;
+    case Fault::forty_columns: p.pc.equipment = 0x0210; return;
+    case Fault::com1_absent: p.pc.com_addresses[0] = 0; return;
+    case Fault::com2_chosen_and_absent:
+        p.pc.com_addresses[1] = 0;
+        files["PARAMS.DAT"] = file_with([](auto& r) { r.com_port = 1; });
+        return;
+    case Fault::params_not_created: p.disk.fail_create = true; return;
+    case Fault::params_not_opened:
+        files["PARAMS.DAT"] = file_with([](auto&) {});
+        p.disk.fail_open = true;
+        return;
+    case Fault::short_dialer:
+        files["PARAMS.DAT"] = file_with([](auto&) {});
+        files["DIALER.DAT"] = Bytes(100, '-');
+        return;
+    }
+}
 
 struct Refusal : StartUp, ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(Refusal, EndsWithItsMessageAndPutsBackWhatItChanged) {
     const auto& c = GetParam();
-    c.prepare(platform);
+    prepare(c.fault, platform);
     platform.pc.verify_state = false;
     t.video.set_cursor_shape(0x0D0E);
     platform.keys.type("x");
     EXPECT_EQ(start(), Ending::refused) << "the exit status says so";
     EXPECT_EQ(platform.exit_text, c.exit_text);
-    std::string first_line = c.exit_text.substr(0, c.exit_text.find('\n'));
+    const std::string text = c.exit_text;
+    const std::string first_line = text.substr(0, text.find('\n'));
     EXPECT_TRUE(screen_shows(first_line.substr(0, 30))) << "shown on the screen too";
     EXPECT_EQ(t.video.cursor_shape(), 0x0D0E);
     EXPECT_FALSE(platform.pc.verify_state);
