@@ -7,8 +7,8 @@
 #include "keyboard/key_tables.hpp"
 #include "keyboard/local_commands.hpp"
 #include "screen/status_line.hpp"
+#include "serial/receive.hpp"
 #include "serial/serial_port.hpp"
-#include "transfer/transfer_commands.hpp"
 
 namespace nelmo::core {
 
@@ -81,8 +81,7 @@ void dispatch_received(Terminal& t, std::uint8_t byte) {
 }
 
 Pass main_loop_step(Terminal& t) {
-    if (const auto byte = serial::ring_take(t)) {
-        if (t.transfer.capture_active == 1) transfer::capture_byte(t, *byte);
+    if (const auto byte = serial::take_received(t)) {
         if (dispatch(t, *byte) == emulation::Resume::keyboard_step) keyboard_step(t);
         return Pass::worked;
     }

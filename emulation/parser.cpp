@@ -6,8 +6,7 @@
 #include "core/terminal.hpp"
 #include "emulation/dispatch.hpp"
 #include "emulation/display.hpp"
-#include "serial/serial_port.hpp"
-#include "transfer/transfer_commands.hpp"
+#include "serial/receive.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -30,17 +29,6 @@ constexpr Byte subparameter_separator = ':';
 constexpr Byte first_final = 0x30;
 constexpr Byte first_csi_final = 0x40;
 constexpr int decimal = 10;
-
-std::optional<Byte> wait_for_sequence_byte(core::Terminal& t) {
-    auto& clock = t.platform.clock();
-    const auto deadline = clock.now() + sequence_timeout;
-    for (;;) {
-        core::take_exit_if_requested(t);
-        t.platform.wait_until(deadline);
-        if (const auto byte = serial::ring_take(t)) return byte;
-        if (clock.now() >= deadline) return std::nullopt;
-    }
-}
 
 bool is_private_marker(Byte byte) {
     return byte >= '<' && byte <= '?';
@@ -90,13 +78,11 @@ void parse_escape(core::Terminal& t, std::uint8_t) {
 }
 
 std::uint8_t read_sequence_byte(core::Terminal& t) {
-    auto byte = serial::ring_take(t);
-    if (!byte) byte = wait_for_sequence_byte(t);
+    const auto byte = serial::receive_byte(t, sequence_timeout);
     if (!byte) {
         core::beep(t);
         return dropped_sequence;
     }
-    if (t.transfer.capture_active == 1) transfer::capture_byte(t, *byte);
     const Byte seven_bit = *byte & 0x7F;
     return seven_bit == cancel ? dropped_sequence : seven_bit;
 }

@@ -1,0 +1,28 @@
+#include "serial/receive.hpp"
+
+#include "core/main_loop.hpp"
+#include "core/terminal.hpp"
+#include "serial/serial_port.hpp"
+#include "transfer/transfer_commands.hpp"
+
+namespace nelmo::serial {
+
+std::optional<std::uint8_t> take_received(core::Terminal& t) {
+    const auto byte = ring_take(t);
+    if (byte && t.transfer.capture_active == 1) transfer::capture_byte(t, *byte);
+    return byte;
+}
+
+std::optional<std::uint8_t> receive_byte(core::Terminal& t, platform::Duration within) {
+    if (const auto byte = take_received(t)) return byte;
+    auto& clock = t.platform.clock();
+    const auto deadline = clock.now() + within;
+    for (;;) {
+        core::take_exit_if_requested(t);
+        t.platform.wait_until(deadline);
+        if (const auto byte = take_received(t)) return byte;
+        if (clock.now() >= deadline) return std::nullopt;
+    }
+}
+
+} // namespace nelmo::serial
