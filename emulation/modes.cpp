@@ -25,11 +25,6 @@ constexpr Byte reverse_colours = 0x70;
 constexpr Byte monochrome_display = 3;
 constexpr Byte underline_colours = 0x01;
 
-constexpr int kbd_locked_column = 14;
-constexpr int keypad_mark_column = 40;
-constexpr int leds_column = 70;
-constexpr std::uint8_t keypad_application_mark = 0xE0;
-
 // Whether the parameter loop goes on after a mode: leaving normal operation ends it.
 enum class Next : std::uint8_t { go_on, stop };
 
@@ -41,13 +36,13 @@ Next no_mode(core::Terminal&) {
 
 Next lock_keyboard(core::Terminal& t) {
     t.emulator.kbd_locked = 1;
-    screen::write_status_text(t, kbd_locked_column, "KBD LOCKED");
+    screen::show_kbd_locked(t, true);
     return Next::go_on;
 }
 
 Next unlock_keyboard(core::Terminal& t) {
     t.emulator.kbd_locked = 0;
-    screen::write_status_text(t, kbd_locked_column, "          ");
+    screen::show_kbd_locked(t, false);
     return Next::go_on;
 }
 
@@ -333,26 +328,20 @@ void select_graphic_rendition(core::Terminal& t, std::uint8_t) {
 }
 
 void load_leds(core::Terminal& t, std::uint8_t) {
-    static constexpr const char* led_names[] = {"L1", "L2", "L3", "L4"};
     for (std::size_t i = 0; i < parameters_held(t); ++i) {
-        const Byte led = t.emulator.params[i];
-        if (led == 0) {
-            screen::write_status_text(t, leds_column, "        ");
-        } else if (led <= 4) {
-            screen::write_status_text(t, leds_column + 2 * (led - 1), led_names[led - 1]);
-        }
+        screen::show_led(t, t.emulator.params[i]);
     }
 }
 
 void keypad_application_mode(core::Terminal& t, std::uint8_t) {
     t.emulator.key_table = &keyboard::ansi_application_keys;
-    write_keypad_mark(t, true);
+    screen::show_keypad_mode(t, true);
     t.emulator.cursor_key_mode = 0;
 }
 
 void keypad_numeric_mode(core::Terminal& t, std::uint8_t) {
     t.emulator.key_table = &keyboard::ansi_numeric_keys;
-    write_keypad_mark(t, false);
+    screen::show_keypad_mode(t, false);
     t.emulator.cursor_key_mode = 0;
 }
 
@@ -368,10 +357,6 @@ void repaint_attributes(core::Terminal& t) {
             cell.attribute = static_cast<Byte>((cell.attribute & bold_and_blink) | colours);
         }
     }
-}
-
-void write_keypad_mark(core::Terminal& t, bool application) {
-    screen::write_status_mark(t, keypad_mark_column, application ? keypad_application_mark : ' ');
 }
 
 } // namespace nelmo::emulation

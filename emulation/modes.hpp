@@ -19,7 +19,5 @@ void reset_to_initial_state(core::Terminal& t, std::uint8_t code);   // RIS
 
 // Every cell of rows 0-23 keeps its bold and blink bits and takes the screen's colours.
 void repaint_attributes(core::Terminal& t);
-// The keypad mark at row 24, column 40: 0xE0 in application mode, else a blank.
-void write_keypad_mark(core::Terminal& t, bool application);
 
 } // namespace nelmo::emulation

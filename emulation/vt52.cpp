@@ -4,8 +4,8 @@
 
 #include "core/terminal.hpp"
 #include "emulation/cursor.hpp"
-#include "emulation/modes.hpp"
 #include "emulation/parser.hpp"
+#include "screen/status_line.hpp"
 
 #include <algorithm>
 
@@ -45,13 +45,13 @@ void enter_ansi_mode(core::Terminal& t, std::uint8_t) {
 
 void enter_alternate_keypad(core::Terminal& t, std::uint8_t) {
     t.emulator.key_table = &keyboard::vt52_application_keys;
-    write_keypad_mark(t, true);
+    screen::show_keypad_mode(t, true);
     t.emulator.cursor_key_mode = 0;
 }
 
 void exit_alternate_keypad(core::Terminal& t, std::uint8_t) {
     t.emulator.key_table = &keyboard::vt52_numeric_keys;
-    write_keypad_mark(t, false);
+    screen::show_keypad_mode(t, false);
     t.emulator.cursor_key_mode = 0;
 }
 

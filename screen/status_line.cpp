@@ -6,6 +6,9 @@
 #include "core/terminal.hpp"
 #include "keyboard/key_tables.hpp"
 
+#include <cstddef>
+#include <span>
+
 namespace nelmo::screen {
 
 namespace {
@@ -15,19 +18,96 @@ constexpr std::uint8_t lock_bits =
     platform::scroll_lock_bit | platform::num_lock_bit | platform::caps_lock_bit;
 constexpr std::uint8_t tick_nibble = 0xF0;
 
-constexpr std::uint8_t carrier_detect = 0x80;
-constexpr std::uint8_t data_set_ready = 0x20;
-constexpr std::uint8_t clear_to_send = 0x10;
+constexpr std::uint8_t carrier_detect_bit = 0x80;
+constexpr std::uint8_t data_set_ready_bit = 0x20;
+constexpr std::uint8_t clear_to_send_bit = 0x10;
 
-constexpr int lock_column = 25;
-constexpr int clock_column = 50;
-constexpr int modem_column = 59;
-constexpr int kbd_locked_column = 14;
-constexpr int keypad_mark_column = 40;
-constexpr int xoff_mark_column = 41;
-constexpr int capture_column = 45;
+enum class Field : std::uint8_t {
+    online_label,
+    local_label,
+    kbd_locked,
+    lock_keys,
+    caps_lock,
+    num_lock,
+    scroll_lock,
+    keypad_mode,
+    host_xoff,
+    capture,
+    clock,
+    modem_lines,
+    data_set_ready,
+    clear_to_send,
+    carrier_detect,
+    leds,
+};
 
-constexpr std::uint8_t keypad_application_mark = 0xE0;
+// Texts go in with attribute 0x07; a mark lands as console output would put it, the cell's
+// attribute kept.
+enum class Writing : std::uint8_t { text, mark };
+
+// A field covers `width` cells from `column` and shows `text` when on; blanks when off.
+struct FieldRow {
+    Field field;
+    int column;
+    int width;
+    std::string_view text;
+    Writing writing;
+};
+
+constexpr FieldRow field_rows[] = {
+    {Field::online_label,   0,  13, "ON LINE  V7.0", Writing::text},
+    {Field::local_label,    0,  7,  "LOCAL  ",       Writing::text},
+    {Field::kbd_locked,     14, 10, "KBD LOCKED",    Writing::text},
+    {Field::lock_keys,      25, 14, "",              Writing::text}, // CAP NUM SCR
+    {Field::caps_lock,      25, 3,  "CAP",           Writing::text},
+    {Field::num_lock,       30, 3,  "NUM",           Writing::text},
+    {Field::scroll_lock,    35, 3,  "SCR",           Writing::text}, // the hold screen
+    {Field::keypad_mode,    40, 1,  "\340",          Writing::mark}, // application keypad
+    {Field::host_xoff,      41, 1,  "X",             Writing::mark},
+    {Field::capture,        45, 3,  "RCV",           Writing::text},
+    {Field::clock,          50, 8,  "",              Writing::text}, // HH:MM:SS
+    {Field::modem_lines,    59, 10, "",              Writing::text}, // DSR CTS CD
+    {Field::data_set_ready, 59, 3,  "DSR",           Writing::text},
+    {Field::clear_to_send,  63, 3,  "CTS",           Writing::text},
+    {Field::carrier_detect, 67, 3,  "CD ",           Writing::text},
+    {Field::leds,           70, 8,  "L1L2L3L4",      Writing::text},
+};
+
+constexpr bool rows_in_field_order() {
+    for (std::size_t i = 0; i < std::size(field_rows); ++i) {
+        const auto& row = field_rows[i];
+        if (static_cast<std::size_t>(row.field) != i) return false;
+        if (std::ssize(row.text) > row.width) return false;
+        if (row.column < 0 || row.column + row.width > platform::screen_columns) return false;
+    }
+    return true;
+}
+static_assert(rows_in_field_order(), "one row per field, in order, inside the row");
+
+constexpr const FieldRow& place(Field field) {
+    return field_rows[static_cast<std::size_t>(field)];
+}
+
+constexpr std::string_view blanks = "              ";
+static_assert(std::ssize(blanks) >= 14, "wide enough for the widest field cleared");
+
+// A shift-state or modem-status bit and the mark it lights, in the order they are drawn.
+struct BitMark {
+    std::uint8_t bit;
+    Field field;
+};
+
+constexpr BitMark lock_marks[] = {
+    {platform::scroll_lock_bit, Field::scroll_lock},
+    {platform::num_lock_bit,    Field::num_lock   },
+    {platform::caps_lock_bit,   Field::caps_lock  },
+};
+
+constexpr BitMark modem_marks[] = {
+    {carrier_detect_bit, Field::carrier_detect},
+    {data_set_ready_bit, Field::data_set_ready},
+    {clear_to_send_bit,  Field::clear_to_send },
+};
 
 class CursorKept {
   public:
@@ -42,28 +122,35 @@ class CursorKept {
     platform::CursorPosition saved_;
 };
 
+// Always on the terminal page, whichever page is on view.
+void write_status_mark(core::Terminal& t, int column, std::uint8_t code) {
+    const CursorKept kept(t);
+    t.video.set_cursor(terminal_page, status_row, column);
+    t.video.write_chars(terminal_page, code, 1);
+}
+
+void show_field(core::Terminal& t, Field field, bool on) {
+    const auto& row = place(field);
+    if (row.writing == Writing::mark) {
+        write_status_mark(t, row.column, on ? static_cast<std::uint8_t>(row.text[0]) : ' ');
+        return;
+    }
+    write_status_text(t, row.column,
+                      on ? row.text : blanks.substr(0, static_cast<std::size_t>(row.width)));
+}
+
+void show_bit_marks(core::Terminal& t, Field group, std::span<const BitMark> marks,
+                    std::uint8_t bits) {
+    show_field(t, group, false);
+    for (const auto& mark : marks) {
+        if ((bits & mark.bit) != 0) show_field(t, mark.field, true);
+    }
+}
+
 void put_two_digits(char* at, int value) {
     const int bounded = value < 0 ? 0 : value % 100;
     at[0] = static_cast<char>('0' + bounded / 10);
     at[1] = static_cast<char>('0' + bounded % 10);
-}
-
-void draw_clock(core::Terminal& t) {
-    const auto now = t.platform.clock().time_of_day();
-    auto& text = t.status.clock_text;
-    put_two_digits(&text[0], now.hours);
-    text[2] = ':';
-    put_two_digits(&text[3], now.minutes);
-    text[5] = ':';
-    put_two_digits(&text[6], now.seconds);
-    write_status_text(t, clock_column, std::string_view(text.data(), text.size()));
-}
-
-void draw_modem_lines(core::Terminal& t, std::uint8_t modem_status) {
-    write_status_text(t, modem_column, "          ");
-    if ((modem_status & carrier_detect) != 0) write_status_text(t, 67, "CD ");
-    if ((modem_status & data_set_ready) != 0) write_status_text(t, 59, "DSR");
-    if ((modem_status & clear_to_send) != 0) write_status_text(t, 63, "CTS");
 }
 
 } // namespace
@@ -78,30 +165,66 @@ void write_status_text(core::Terminal& t, int column, std::string_view text) {
     }
 }
 
-// The mark lands as console output would put it (the cell's attribute kept), but always on the
-// terminal page, whichever page is on view.
-void write_status_mark(core::Terminal& t, int column, std::uint8_t code) {
-    const CursorKept kept(t);
-    t.video.set_cursor(terminal_page, status_row, column);
-    t.video.write_chars(terminal_page, code, 1);
-}
-
 void show_online_label(core::Terminal& t) {
-    write_status_text(t, 0, "ON LINE  V7.0");
+    show_field(t, Field::online_label, true);
 }
 
 void show_local_label(core::Terminal& t) {
-    write_status_text(t, 0, "LOCAL  ");
+    show_field(t, Field::local_label, true);
+}
+
+void show_kbd_locked(core::Terminal& t, bool locked) {
+    show_field(t, Field::kbd_locked, locked);
+}
+
+void show_lock_keys(core::Terminal& t, std::uint8_t locks) {
+    show_bit_marks(t, Field::lock_keys, lock_marks, locks);
+}
+
+void show_keypad_mode(core::Terminal& t, bool application) {
+    show_field(t, Field::keypad_mode, application);
+}
+
+void show_host_xoff(core::Terminal& t, bool stopped) {
+    show_field(t, Field::host_xoff, stopped);
+}
+
+void show_capture(core::Terminal& t, bool active) {
+    show_field(t, Field::capture, active);
+}
+
+void show_clock(core::Terminal& t, const platform::TimeOfDay& now) {
+    auto& text = t.status.clock_text;
+    put_two_digits(&text[0], now.hours);
+    text[2] = ':';
+    put_two_digits(&text[3], now.minutes);
+    text[5] = ':';
+    put_two_digits(&text[6], now.seconds);
+    write_status_text(t, place(Field::clock).column, std::string_view(text.data(), text.size()));
+}
+
+void show_modem_lines(core::Terminal& t, std::uint8_t modem_status) {
+    show_bit_marks(t, Field::modem_lines, modem_marks, modem_status);
+}
+
+void show_led(core::Terminal& t, int led) {
+    constexpr int led_count = 4;
+    constexpr int led_width = 2;
+    if (led == 0) {
+        show_field(t, Field::leds, false);
+    } else if (led > 0 && led <= led_count) {
+        const auto& row = place(Field::leds);
+        const int offset = led_width * (led - 1);
+        write_status_text(t, row.column + offset,
+                          row.text.substr(static_cast<std::size_t>(offset), led_width));
+    }
 }
 
 void refresh_lock_indicators(core::Terminal& t) {
     const std::uint8_t locks = t.platform.keyboard().shift_state() & lock_bits;
     if (locks == t.status.lock_state_cache) return;
     t.status.lock_state_cache = locks;
-    write_status_text(t, lock_column, "              ");
-    if ((locks & platform::scroll_lock_bit) != 0) write_status_text(t, 35, "SCR");
-    if ((locks & platform::num_lock_bit) != 0) write_status_text(t, 30, "NUM");
-    if ((locks & platform::caps_lock_bit) != 0) write_status_text(t, 25, "CAP");
+    show_lock_keys(t, locks);
 }
 
 void refresh_status(core::Terminal& t) {
@@ -109,12 +232,12 @@ void refresh_status(core::Terminal& t) {
     const auto ticks = static_cast<std::uint8_t>(t.platform.clock().timer_ticks() & tick_nibble);
     if (ticks != t.status.clock_tick_cache) {
         t.status.clock_tick_cache = ticks;
-        draw_clock(t);
+        show_clock(t, t.platform.clock().time_of_day());
     }
     const std::uint8_t modem_status = t.line().modem_status();
     if (modem_status != t.status.modem_status_cache) {
         t.status.modem_status_cache = modem_status;
-        draw_modem_lines(t, modem_status);
+        show_modem_lines(t, modem_status);
     }
 }
 
@@ -126,12 +249,10 @@ void draw_status_line(core::Terminal& t) {
     t.status.modem_status_cache = 0;
     refresh_lock_indicators(t);
     refresh_status(t);
-    if (t.emulator.kbd_locked == 1) write_status_text(t, kbd_locked_column, "KBD LOCKED");
-    if (t.flow.xoff_received == 1) write_status_mark(t, xoff_mark_column, 'X');
-    if (keyboard::is_application_table(t.emulator.key_table)) {
-        write_status_mark(t, keypad_mark_column, keypad_application_mark);
-    }
-    if (t.transfer.capture_active == 1) write_status_text(t, capture_column, "RCV");
+    if (t.emulator.kbd_locked == 1) show_kbd_locked(t, true);
+    if (t.flow.xoff_received == 1) show_host_xoff(t, true);
+    if (keyboard::is_application_table(t.emulator.key_table)) show_keypad_mode(t, true);
+    if (t.transfer.capture_active == 1) show_capture(t, true);
 }
 
 } // namespace nelmo::screen

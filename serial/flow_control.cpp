@@ -14,7 +14,6 @@ using namespace std::chrono_literals;
 
 constexpr platform::Duration break_length = 750ms;
 constexpr platform::Duration transmitter_wait = 2s;
-constexpr int xoff_mark_column = 41;
 
 // The XOFF goes straight to the transmitter, bypassing `send_to_host` and its filter. The wait
 // gives up after the transmitter time-out, so a line that has gone away cannot hang the program.
@@ -50,13 +49,13 @@ void xon_check(core::Terminal& t) {
 void on_host_xoff(core::Terminal& t, std::uint8_t) {
     if (t.settings.auto_xon_xoff == 0) return;
     t.flow.xoff_received = 1;
-    screen::write_status_mark(t, xoff_mark_column, 'X');
+    screen::show_host_xoff(t, true);
 }
 
 void on_host_xon(core::Terminal& t, std::uint8_t) {
     if (t.settings.auto_xon_xoff == 0) return;
     t.flow.xoff_received = 0;
-    screen::write_status_mark(t, xoff_mark_column, ' ');
+    screen::show_host_xoff(t, false);
 }
 
 void on_host_eot(core::Terminal& t, std::uint8_t) {

@@ -52,9 +52,11 @@ TEST_F(StatusLineTest, TextStopsAtTheEndOfTheRow) {
 TEST_F(StatusLineTest, MarkKeepsTheCellAttributeAndLandsOnTheTerminalPage) {
     term.t.video.cell(terminal_page, status_row, 41).attribute = 0x0F;
     term.t.video.select_page(1);
-    write_status_mark(term.t, 41, 'X');
+    show_host_xoff(term.t, true);
     EXPECT_EQ(term.cell(status_row, 41), (platform::Cell{'X', 0x0F}));
     EXPECT_EQ(term.cell(status_row, 41, 1).code, ' ') << "the page on view is not written";
+    show_host_xoff(term.t, false);
+    EXPECT_EQ(term.cell(status_row, 41), (platform::Cell{' ', 0x0F}));
     expect_cursor_kept();
 }
 
@@ -64,6 +66,55 @@ TEST_F(StatusLineTest, LocalLabelCoversOnlyTheFirstSevenColumns) {
     EXPECT_EQ(columns(term, 0, 12), "LOCAL    V7.0");
     show_online_label(term.t);
     EXPECT_EQ(columns(term, 0, 12), "ON LINE  V7.0");
+    expect_cursor_kept();
+}
+
+struct FieldCase {
+    const char* what;
+    void (*show)(core::Terminal&, bool);
+    int first;
+    int last;
+    const char* shown;
+};
+
+class FieldSetters : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(FieldSetters, ShowTheFieldAtItsColumnsAndBlankItAgain) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    term.t.settings.status_clock = 0;
+    draw_status_line(term.t);
+    term.t.video.set_cursor(terminal_page, 7, 33);
+    const std::string row_before = term.row(status_row);
+    c.show(term.t, true);
+    EXPECT_EQ(columns(term, c.first, c.last), c.shown) << c.what;
+    std::string expected = row_before;
+    expected.replace(static_cast<std::size_t>(c.first), std::string(c.shown).size(), c.shown);
+    EXPECT_EQ(term.row(status_row), expected) << "nothing else on the row changes";
+    c.show(term.t, false);
+    EXPECT_EQ(term.row(status_row), row_before) << c.what;
+    EXPECT_EQ(term.cursor(), (CursorPosition{7, 33}));
+}
+
+const FieldCase field_cases[] = {
+    {"keyboard locked", show_kbd_locked,  14, 23, "KBD LOCKED"},
+    {"keypad mode",     show_keypad_mode, 40, 40, "\340"      },
+    {"host xoff",       show_host_xoff,   41, 41, "X"         },
+    {"capture",         show_capture,     45, 47, "RCV"       },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FieldSetters, ::testing::ValuesIn(field_cases),
+                         nelmo::testing::CaseName{});
+
+TEST_F(StatusLineTest, LedsComeOnOneByOneAndGoOutTogether) {
+    show_led(term.t, 3);
+    show_led(term.t, 1);
+    EXPECT_EQ(columns(term, 70, 77), "L1  L3  ");
+    show_led(term.t, 5);
+    show_led(term.t, -1);
+    EXPECT_EQ(columns(term, 70, 79), "L1  L3    ") << "other numbers change nothing";
+    show_led(term.t, 0);
+    EXPECT_EQ(columns(term, 70, 77), "        ");
     expect_cursor_kept();
 }
 
