@@ -13,7 +13,7 @@ namespace {
 
 using platform::posix::LineOption;
 
-enum class Name : std::uint8_t { com1, com2, baud, printer, mono, drive, help, version };
+enum class Name : std::uint8_t { com1, com2, baud, printer, mono, drive, term, help, version };
 
 struct OptionRow {
     std::string_view name;
@@ -21,7 +21,7 @@ struct OptionRow {
     bool takes_value;
 };
 
-constexpr std::array<OptionRow, 8> option_rows{
+constexpr std::array<OptionRow, 9> option_rows{
     {
      {"com1", Name::com1, true},
      {"com2", Name::com2, true},
@@ -29,6 +29,7 @@ constexpr std::array<OptionRow, 8> option_rows{
      {"printer", Name::printer, true},
      {"mono", Name::mono, false},
      {"drive", Name::drive, true},
+     {"term", Name::term, true},
      {"help", Name::help, false},
      {"version", Name::version, false},
      }
@@ -103,6 +104,12 @@ std::string apply(Options& options, Name id, std::string_view value, std::string
         p.drives.emplace_back(letter, std::string(value.substr(2)));
         return {};
     }
+    case Name::term:
+        if (value.empty() || value.find_first_of("/= \t") != std::string_view::npos) {
+            return "invalid terminal name '" + std::string(value) + "' for --term";
+        }
+        p.term = std::string(value);
+        return {};
     case Name::help: options.help = true; return {};
     case Name::version: options.version = true; return {};
     }
@@ -169,6 +176,8 @@ std::string usage_text() {
         "  --printer '|CMD'    print through a command (for example '|lpr')\n"
         "  --mono              a monochrome display (underline, no colours)\n"
         "  --drive X=DIR       drive X: is the directory DIR (C: is always /)\n"
+        "  --term NAME         TERM of the programs on exec: lines (default: nelmo, or\n"
+        "                      vt102 where its description is missing)\n"
         "  --help              show this text and exit\n"
         "  --version           show the version and exit\n"
         "\n"

@@ -6,6 +6,7 @@
 #include "core/startup.hpp"
 #include "core/terminal.hpp"
 #include "platform/posix/posix_platform.hpp"
+#include "platform/posix/terminal_description.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,11 @@ int terminal_main(std::span<char*> args) {
         std::puts("nelmo " NELMO_VERSION);
         return exit_ended;
     }
-    options.platform.terminfo_dir = NELMO_TERMINFO_DIR;
+    auto& platform_options = options.platform;
+    platform_options.terminfo_dir = platform::posix::find_terminfo_dir(
+        platform::posix::executable_directory(), NELMO_TERMINFO_RELATIVE);
+    platform_options.term =
+        platform::posix::program_term(platform_options.term, platform_options.terminfo_dir);
 
     platform::posix::PosixPlatform machine(options.platform);
     if (const auto error = machine.open(); !error.empty()) return refuse(error, exit_refused);

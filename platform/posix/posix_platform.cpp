@@ -24,7 +24,8 @@ std::unique_ptr<SerialLine> make_line(const LineOption& option, const PosixOptio
     switch (option.kind) {
     case LineOption::Kind::device: return std::make_unique<DeviceLine>(option.path, options.baud);
     case LineOption::Kind::program:
-        return std::make_unique<ProgramLine>(ProgramCommand{option.argv, options.terminfo_dir});
+        return std::make_unique<ProgramLine>(
+            ProgramCommand{option.argv, options.term, options.terminfo_dir});
     case LineOption::Kind::absent: break;
     }
     return std::make_unique<AbsentLine>();

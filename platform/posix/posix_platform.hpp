@@ -30,7 +30,8 @@ struct PosixOptions {
     std::string printer; // a path, or '|' and a command; empty: no printer
     bool monochrome = false;
     std::vector<std::pair<char, std::string>> drives;
-    std::string terminfo_dir;
+    std::string terminfo_dir; // the nelmo description's directory; empty when not found
+    std::string term;         // TERM of the programs on exec: lines
 };
 
 class PosixClock final : public Clock {

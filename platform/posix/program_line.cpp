@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,17 +20,11 @@ namespace {
 constexpr std::uint8_t modem_running = 0xB0; // CD, DSR, CTS
 constexpr std::uint8_t modem_ended = 0x30;   // DSR, CTS
 
-bool has_terminfo(const std::string& dir) {
-    struct stat st {};
-    return !dir.empty() && (::stat((dir + "/n/nelmo").c_str(), &st) == 0 ||
-                            ::stat((dir + "/6e/nelmo").c_str(), &st) == 0);
-}
-
 // The environment of the program: this one's, with TERM and the terminfo search path set.
-std::vector<std::string> program_environment(const std::string& terminfo_dir) {
+std::vector<std::string> program_environment(const ProgramCommand& command) {
     std::vector<std::string> env;
-    const bool own_terminfo = has_terminfo(terminfo_dir);
-    std::string dirs = own_terminfo ? terminfo_dir + ":" : "";
+    const bool own_terminfo = !command.terminfo_dir.empty();
+    std::string dirs = own_terminfo ? command.terminfo_dir + ":" : "";
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string_view entry(*e);
         if (entry.starts_with("TERM=") || entry.starts_with("COLUMNS=") ||
@@ -44,7 +37,7 @@ std::vector<std::string> program_environment(const std::string& terminfo_dir) {
         }
         env.emplace_back(entry);
     }
-    env.push_back(own_terminfo ? "TERM=nelmo" : "TERM=vt102");
+    env.push_back("TERM=" + command.term);
     if (own_terminfo) env.push_back("TERMINFO_DIRS=" + dirs);
     return env;
 }
@@ -113,7 +106,7 @@ void ProgramLine::start() {
     size.ws_col = 80;
     ::ioctl(master, TIOCSWINSZ, &size);
 
-    std::vector<std::string> env = program_environment(command_.terminfo_dir);
+    std::vector<std::string> env = program_environment(command_);
     std::vector<std::string> argv = command_.argv;
     auto env_p = pointers(env);
     auto argv_p = pointers(argv);

@@ -123,7 +123,8 @@ class DeviceLine final : public PosixLine {
 
 struct ProgramCommand {
     std::vector<std::string> argv;
-    std::string terminfo_dir; // where TERM=nelmo is found; empty: TERM=vt102
+    std::string term;
+    std::string terminfo_dir; // added to the program's terminfo search path; may be empty
 };
 
 class ProgramLine final : public PosixLine {

@@ -1,6 +1,6 @@
 # The terminal in tmux: programs on a pty, keys, the exit paths, serial devices via socat.
 set(posix_terminal_cases
-  program_output program_environment typed_keys quit_with_prefix quit_with_xterm_sequence
+  program_output program_environment term_option installed_binary manual_page typed_keys quit_with_prefix quit_with_xterm_sequence
   sigterm sigint sighup terminal_hang_up crash_signal refusal_at_start idle_hold keys_during_flood idle_beeps idle_program_ended small_terminal device_line_parameters device_pinned_speed
   device_typed_keys device_second_instance device_uucp_lock device_unplugged bad_options)
 foreach(case IN LISTS posix_terminal_cases)

@@ -135,6 +135,37 @@ program_environment)
         shows printer-silent || fail "the description lacks mc5i"
     fi
     ;;
+term_option)
+    start 100 30 --term vt100 --com1 'exec:echo "term=$TERM"; exec sleep 600'
+    past_notice term=
+    shows term=vt100 || fail "--term did not reach the program"
+    ;;
+installed_binary)
+    # Installed into a prefix that is then moved elsewhere: the binary finds its terminal
+    # description beside itself, and a shell it runs knows the terminal.
+    [[ -d $(dirname "$nelmo")/terminfo ]] || exit 77
+    cmake --install "$(dirname "$nelmo")" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
+        fail "cmake --install: $(cat "$work/install.log")"
+    mv "$work/prefix" "$work/moved"
+    for file in bin/nelmo share/man/man1/nelmo.1 share/terminfo/n/nelmo; do
+        [[ -e $work/moved/$file ]] || fail "not installed: $file"
+    done
+    nelmo=$work/moved/bin/nelmo
+    shell_line
+    keys 'tput longname; echo "dirs=$TERMINFO_DIRS"' Enter
+    wait_until "tput's answer" shows 'NELMO VT102 terminal'
+    shows "dirs=$work/moved/share/terminfo:" || fail "the installed description is not searched"
+    ;;
+manual_page)
+    command -v man >/dev/null || exit 77
+    page=$(dirname "$0")/../../nelmo.1
+    MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$page" >"$work/page" 2>"$work/warnings" ||
+        fail "man failed: $(cat "$work/warnings")"
+    [[ ! -s $work/warnings ]] || fail "the page has faults: $(cat "$work/warnings")"
+    for section in OPTIONS LINES KEYS "SET UP" "THE STATUS LINE" FILES ENVIRONMENT "EXIT STATUS"; do
+        grep -q "^$section" "$work/page" || fail "no section $section"
+    done
+    ;;
 typed_keys)
     shell_line
     keys 'echo typed-$((6*7))' Enter
