@@ -31,7 +31,12 @@ SavedTerminal saved_terminal;
 constexpr std::string_view leave_sequence = "\033[0m\033[0 q\033[?25h\033[?1049l";
 constexpr std::string_view enter_sequence = "\033[?1049h\033[H\033[2J";
 
-constexpr std::array termination_signals{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Every signal whose default action ends the process, beside the crashes below, asks for the
+// exit path: a stray SIGUSR1 or SIGALRM must not leave the user's terminal raw. SIGPIPE is
+// ignored instead: a printer or line that went away is an error result of its write.
+constexpr std::array termination_signals{SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,  SIGUSR1,
+                                         SIGUSR2, SIGALRM, SIGPOLL, SIGPROF,  SIGVTALRM,
+                                         SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT};
 constexpr std::array crash_signals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 void write_all(int fd, const char* data, std::size_t size) {
@@ -102,6 +107,8 @@ void handle(int signal_number, void (*handler)(int), int flags) {
 
 void install_signal_handlers() {
     for (const int s : termination_signals)
+        handle(s, on_termination, SA_RESTART);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
         handle(s, on_termination, SA_RESTART);
     for (const int s : crash_signals)
         handle(s, on_crash, SA_RESETHAND | SA_NODEFER);

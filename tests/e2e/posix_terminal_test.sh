@@ -205,6 +205,16 @@ sighup)
     expect_restored
     expect_status 129
     ;;
+ending_signal_*)
+    # Any signal whose default would end the process takes the exit path, as SIGTERM does.
+    name=${case_name#ending_signal_}
+    number=$(kill -l "$name")
+    shell_line
+    kill -s "$name" "$pid"
+    expect_restored
+    expect_status $((128 + number))
+    expect_exit_message
+    ;;
 terminal_hang_up)
     # The user's terminal goes away and no SIGHUP comes (nelmo is in a session of its own):
     # the program ends as on a hang-up instead of spinning on the dead terminal.
