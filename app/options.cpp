@@ -13,7 +13,18 @@ namespace {
 
 using platform::posix::LineOption;
 
-enum class Name : std::uint8_t { com1, com2, baud, printer, mono, drive, term, help, version };
+enum class Name : std::uint8_t {
+    com1,
+    com2,
+    baud,
+    printer,
+    printer_text,
+    mono,
+    drive,
+    term,
+    help,
+    version
+};
 
 struct OptionRow {
     std::string_view name;
@@ -21,12 +32,13 @@ struct OptionRow {
     bool takes_value;
 };
 
-constexpr std::array<OptionRow, 9> option_rows{
+constexpr std::array<OptionRow, 10> option_rows{
     {
      {"com1", Name::com1, true},
      {"com2", Name::com2, true},
      {"baud", Name::baud, true},
      {"printer", Name::printer, true},
+     {"printer-text", Name::printer_text, false},
      {"mono", Name::mono, false},
      {"drive", Name::drive, true},
      {"term", Name::term, true},
@@ -94,6 +106,7 @@ std::string apply(Options& options, Name id, std::string_view value, std::string
         if (value.empty() || value == "|") return "invalid printer '' for --printer";
         p.printer = std::string(value);
         return {};
+    case Name::printer_text: p.printer_text = true; return {};
     case Name::mono: p.monochrome = true; return {};
     case Name::drive: {
         const bool good = value.size() >= 3 && value[1] == '=' &&
@@ -151,6 +164,9 @@ ParsedOptions parse_options(std::span<char*> args, const char* shell) {
             return {std::nullopt, error};
         }
     }
+    if (options.platform.printer_text && options.platform.printer.empty()) {
+        return {std::nullopt, "option '--printer-text' needs --printer"};
+    }
     auto& com1 = options.platform.com[0];
     if (com1.kind == LineOption::Kind::absent) {
         com1.kind = LineOption::Kind::program;
@@ -174,6 +190,8 @@ std::string usage_text() {
         "                      SET UP B says\n"
         "  --printer PATH      print by appending to a file or device\n"
         "  --printer '|CMD'    print through a command (for example '|lpr')\n"
+        "  --printer-text      print UTF-8 text with LF line ends and no form feeds,\n"
+        "                      for a file or a pipe (default: the PC printer's bytes)\n"
         "  --mono              a monochrome display (underline, no colours)\n"
         "  --drive X=DIR       drive X: is the directory DIR (C: is always /)\n"
         "  --term NAME         TERM of the programs on exec: lines (default: nelmo, or\n"

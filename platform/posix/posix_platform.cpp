@@ -1,5 +1,7 @@
 #include "platform/posix/posix_platform.hpp"
 
+#include "platform/posix/printer_text.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -87,7 +89,8 @@ PosixPrinter::~PosixPrinter() {
     close();
 }
 
-std::string PosixPrinter::open(const std::string& target) {
+std::string PosixPrinter::open(const std::string& target, bool text) {
+    text_ = text;
     if (target.starts_with("|")) {
         int fds[2];
         if (::pipe(fds) != 0) return std::strerror(errno);
@@ -122,7 +125,11 @@ std::string PosixPrinter::open(const std::string& target) {
 
 void PosixPrinter::print(std::uint8_t byte) {
     if (fd_ < 0) return;
-    buffer_ += static_cast<char>(byte);
+    if (text_) {
+        buffer_ += printer_text(byte);
+    } else {
+        buffer_ += static_cast<char>(byte);
+    }
     if (buffer_.size() >= printer_buffer) flush();
 }
 
@@ -214,7 +221,7 @@ std::string PosixPlatform::open() {
         }
     }
     if (!options_.printer.empty()) {
-        const std::string error = printer_.open(options_.printer);
+        const std::string error = printer_.open(options_.printer, options_.printer_text);
         if (!error.empty()) return "cannot open the printer " + options_.printer + ": " + error;
     }
     return {};

@@ -28,6 +28,7 @@ struct PosixOptions {
     std::array<LineOption, 2> com{};
     long baud = 0;       // pins the speed of device lines
     std::string printer; // a path, or '|' and a command; empty: no printer
+    bool printer_text = false;
     bool monochrome = false;
     std::vector<std::pair<char, std::string>> drives;
     std::string terminfo_dir; // the nelmo description's directory; empty when not found
@@ -52,7 +53,8 @@ class PosixPrinter final : public Printer {
     PosixPrinter& operator=(const PosixPrinter&) = delete;
     ~PosixPrinter() override;
     // Opens the file (appending) or starts the command; an error text, empty on success.
-    std::string open(const std::string& target);
+    // As `text`, the bytes go out as UTF-8 text (printer_text) instead of as they are.
+    std::string open(const std::string& target, bool text);
     bool present() const { return fd_ >= 0 || failed_; }
     void print(std::uint8_t byte) override;
     std::uint8_t status() override;
@@ -63,6 +65,7 @@ class PosixPrinter final : public Printer {
     int fd_ = -1;
     int child_ = -1;
     bool failed_ = false;
+    bool text_ = false;
     std::string buffer_;
 };
 

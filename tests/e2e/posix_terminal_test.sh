@@ -119,6 +119,22 @@ device_lock() {
 
 device_has() { stty_of_device | grep -qE -- "$1"; }
 
+# A host that draws a corner and a line in the line-drawing set, then asks for a print screen
+# once a key arrives; nelmo prints into $work/printed with the options given.
+print_screen_into_file() {
+    cat >"$work/host.sh" <<'EOF'
+printf '\033)0\016lqk\017 PRINT-ME\r\n'
+read x
+printf '\033[i'
+exec sleep 600
+EOF
+    start 100 30 --printer "$work/printed" "$@" --com1 "exec:sh $work/host.sh"
+    past_notice PRINT-ME
+    keys Enter
+}
+
+printed_lines() { [[ -s $work/printed ]] && (($(tr -cd '\n' <"$work/printed" | wc -c) >= 24)); }
+
 case $case_name in
 program_output)
     start 100 30 --com1 "exec:echo HELLO-FROM-PROGRAM; exec sleep 600"
@@ -165,6 +181,21 @@ manual_page)
     for section in OPTIONS LINES KEYS "SET UP" "THE STATUS LINE" FILES ENVIRONMENT "EXIT STATUS"; do
         grep -q "^$section" "$work/page" || fail "no section $section"
     done
+    ;;
+printer_bytes)
+    # The PC printer's bytes: code page 437, lines ending LF CR, a form feed after the screen.
+    print_screen_into_file
+    wait_until "the printed screen" bash -c "[[ \$(tail -c 1 $work/printed | od -An -tx1) == ' 0c' ]]"
+    head -c 5 "$work/printed" | cmp -s - <(printf '\332\304\277 P') || fail "not code page 437"
+    [[ $(head -c 82 "$work/printed" | tail -c 2 | od -An -tx1) == ' 0a 0d' ]] || fail "no LF CR"
+    ;;
+printer_text)
+    # The same screen as UTF-8 text: LF line ends, no CR, no form feed.
+    print_screen_into_file --printer-text
+    wait_until "the printed screen" printed_lines
+    [[ $(head -n 1 "$work/printed") == "┌─┐ PRINT-ME"* ]] || fail "first line: $(head -n 1 "$work/printed")"
+    ! grep -q $'[\r\f]' "$work/printed" || fail "CR or FF in the text"
+    [[ $(wc -l <"$work/printed") == 24 ]] || fail "$(wc -l <"$work/printed") lines"
     ;;
 typed_keys)
     shell_line
@@ -415,6 +446,11 @@ bad_options)
     status=$?
     set -e
     [[ $status == 2 ]] || fail "status $status for a bad speed"
+    set +e
+    "$nelmo" --printer-text >/dev/null 2>"$work/err"
+    status=$?
+    set -e
+    [[ $status == 2 ]] || fail "status $status for --printer-text without a printer"
     "$nelmo" --help | grep -qF "Ctrl-]" || fail "--help has no key mapping"
     ;;
 *)
