@@ -3,6 +3,7 @@
 // (headless and deterministic, for tests and replay) and POSIX (the real machine).
 #pragma once
 
+#include "platform/history.hpp"
 #include "platform/video_memory.hpp"
 
 #include <array>
@@ -161,8 +162,14 @@ class Files {
 
 class Platform {
   public:
+    Platform() { video_.keep_history_in(&history_); }
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
     virtual ~Platform() = default;
     VideoMemory& video() { return video_; }
+    // The lines that scrolled off the terminal screen; it keeps none until given a limit.
+    History& history() { return history_; }
+    const History& history() const { return history_; }
     virtual SerialLine& serial_line(int port_index) = 0;
     virtual Keyboard& keyboard() = 0;
     virtual Clock& clock() = 0;
@@ -181,6 +188,7 @@ class Platform {
 
   private:
     VideoMemory video_;
+    History history_;
 };
 
 } // namespace nelmo::platform

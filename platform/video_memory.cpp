@@ -1,10 +1,15 @@
 #include "platform/video_memory.hpp"
 
+#include "platform/history.hpp"
+
 #include <algorithm>
 
 namespace nelmo::platform {
 
 namespace {
+
+// Rows 0-23 are the terminal screen; row 24 is the status line.
+constexpr int last_terminal_row = screen_rows - 2;
 
 int clamp(int value, int low, int high) {
     return std::clamp(value, low, high);
@@ -47,12 +52,25 @@ void VideoMemory::blank_rows(Page& page, const Window& w, int from_row, int to_r
     }
 }
 
+// Text leaves the top of the terminal screen when page 0's rows 0-23 scroll up under a cursor
+// on its last row: a line feed, IND, NEL or the wrap at the bottom of a whole-screen region.
+// Delete line also scrolls these rows, but from the cursor's row, which is then row 0.
+bool VideoMemory::pushes_off_the_top(const Window& w, int count) const {
+    return history_ != nullptr && visible_page_ == 0 && w.top == 0 &&
+           w.bottom == last_terminal_row && w.left == 0 && w.right == screen_columns - 1 &&
+           count > 0 && count <= last_terminal_row && pages_[0].cursor.row == last_terminal_row;
+}
+
 void VideoMemory::scroll_up(const Window& window, int count, std::uint8_t fill_attribute) {
     const Window w = clamped(window);
     if (w.top > w.bottom || w.left > w.right) return;
     auto& page = pages_[visible_page_];
     const int height = w.bottom - w.top + 1;
     ++generation_;
+    if (pushes_off_the_top(w, count)) {
+        for (int row = 0; row < count; ++row)
+            history_->keep(page.cells[row]);
+    }
     if (count <= 0 || count >= height) {
         blank_rows(page, w, w.top, w.bottom, fill_attribute);
         return;

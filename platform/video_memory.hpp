@@ -1,12 +1,15 @@
 // The PC text screen: two pages of 80x25 cells (CP437 code, attribute) with a cursor each,
-// the cursor shape and the visible page. Shared by the virtual and the POSIX platform; the
-// emulation keeps no copy of the screen and reads cells back from here.
+// the cursor shape and the visible page, and the history of the lines that scrolled off the
+// top of the terminal screen. Shared by the virtual and the POSIX platform; the emulation
+// keeps no copy of the screen and reads cells back from here.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 namespace nelmo::platform {
+
+class History;
 
 inline constexpr int screen_columns = 80;
 inline constexpr int screen_rows = 25;
@@ -69,6 +72,9 @@ class VideoMemory {
     // Bumped by every change, so a frontend can skip painting an unchanged screen.
     std::uint64_t generation() const { return generation_; }
 
+    // Where the lines that scroll off the top of the terminal screen go; none by default.
+    void keep_history_in(History* history) { history_ = history; }
+
   private:
     struct Page {
         PageCells cells{};
@@ -77,11 +83,13 @@ class VideoMemory {
     static int clamp_page(int page) { return page == 1 ? 1 : 0; }
     void blank_rows(Page& page, const Window& window, int from_row, int to_row,
                     std::uint8_t fill_attribute);
+    bool pushes_off_the_top(const Window& window, int count) const;
 
     std::array<Page, page_count> pages_{};
     std::uint16_t cursor_shape_ = 0x0607;
     int visible_page_ = 0;
     std::uint64_t generation_ = 0;
+    History* history_ = nullptr;
 };
 
 } // namespace nelmo::platform

@@ -1,5 +1,5 @@
-// The ring, the dispatch and the video memory allocate nothing per byte: global operator new
-// is counted in this test binary.
+// The ring, the dispatch, the video memory and the history allocate nothing per byte: global
+// operator new is counted in this test binary.
 #include "serial/serial_port.hpp"
 #include "tests/support/test_terminal.hpp"
 
@@ -30,7 +30,9 @@ namespace {
 
 TEST(HotPath, ReceivingDispatchingAndDisplayingAllocateNothing) {
     testing::TestTerminal term;
-    const std::string text = "The quick brown fox\r\njumps over the lazy dog\r\n\033[2J\033[H\t\a";
+    term.platform.history().set_limit(50); // filled and wrapped by the rounds
+    const std::string text =
+        "The quick brown fox\r\njumps over the lazy dog\r\n\033[24H\n\n\033[2J\033[H\t\a";
     const long before = allocations.load();
     for (int round = 0; round < 200; ++round) {
         for (const char c : text) {
@@ -43,6 +45,7 @@ TEST(HotPath, ReceivingDispatchingAndDisplayingAllocateNothing) {
         term.t.video.scroll_up(platform::Window{0, 0, 23, 79}, 1, 0x07);
     }
     EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(term.platform.history().size(), 50u);
 }
 
 } // namespace

@@ -1,0 +1,43 @@
+// The lines that scrolled off the top of the terminal screen, newest last: a ring of fixed
+// rows reserved once, so keeping a line costs a copy and no allocation. Lines are numbered
+// from the first one ever kept, so a reader can hold on to a line while newer ones arrive
+// and tell when the ring has dropped it.
+#pragma once
+
+#include "platform/video_memory.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace nelmo::platform {
+
+using HistoryRow = std::array<Cell, screen_columns>;
+
+class History {
+  public:
+    // Keeps at most `limit` lines (0: none); what was kept is dropped.
+    void set_limit(std::size_t limit);
+    std::size_t limit() const { return limit_; }
+
+    void keep(const HistoryRow& row);
+
+    std::size_t size() const { return rows_.size(); }
+    // The number one past the newest line: how many lines were ever kept.
+    std::uint64_t end() const { return kept_; }
+    // The number of the oldest line still held.
+    std::uint64_t oldest() const { return kept_ - rows_.size(); }
+    bool holds(std::uint64_t number) const { return number >= oldest() && number < kept_; }
+    // The line of that number; it must be held.
+    const HistoryRow& line(std::uint64_t number) const {
+        return rows_[static_cast<std::size_t>(number % limit_)];
+    }
+
+  private:
+    std::vector<HistoryRow> rows_; // line n sits at n % limit_
+    std::size_t limit_ = 0;
+    std::uint64_t kept_ = 0;
+};
+
+} // namespace nelmo::platform
