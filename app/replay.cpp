@@ -7,6 +7,7 @@
 #include "core/startup.hpp"
 #include "core/terminal.hpp"
 #include "platform/cp437.hpp"
+#include "platform/scan_codes.hpp"
 #include "platform/virtual/virtual_platform.hpp"
 #include "screen/text_screen.hpp"
 #include "serial/serial_port.hpp"
@@ -36,7 +37,7 @@ constexpr std::size_t feed_chunk = 4096;
 constexpr platform::Duration key_answer_after = 5s;
 // With all input consumed, the terminal has nothing more to do after this long.
 constexpr platform::Duration end_after = 10s;
-constexpr platform::Key answer_key{0x0D, 0x1C}; // Enter
+constexpr platform::Key answer_key{0x0D, platform::scan::enter};
 
 constexpr std::string_view usage = "usage: nelmo --replay FILE [--attributes] [--sent OUT]\n";
 

@@ -7,6 +7,7 @@
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
 #include "dialer/dialing_directory.hpp"
+#include "platform/scan_codes.hpp"
 #include "screen/text_screen.hpp"
 #include "serial/serial_port.hpp"
 #include "setup/setup_screen.hpp"
@@ -17,6 +18,8 @@
 namespace nelmo::dialer {
 
 namespace {
+
+namespace scan = platform::scan;
 
 constexpr std::uint8_t text_attribute = 0x07;
 constexpr std::uint8_t blank = 0x20;
@@ -244,20 +247,20 @@ constexpr KeyRow character_rows[] = {
 };
 
 constexpr KeyRow extended_rows[] = {
-    {0x3B, dial            }, // F1
-    {0x3D, read_directory  }, // F3
-    {0x3E, store_directory }, // F4
-    {0x3F, hang_up         }, // F5
-    {0x66, leave           }, // Ctrl-F9
-    {0x48, row_up          }, // Up
-    {0x50, row_down        }, // Down
-    {0x4B, column_left     }, // Left
-    {0x4D, column_right    }, // Right
-    {0x47, first_entry     }, // Home
-    {0x4F, last_entry      }, // End
-    {0x0F, dial_digits     }, // Shift-Tab
-    {0x52, insert_blank    }, // Ins
-    {0x53, delete_character}, // Del
+    {scan::f1,        dial            },
+    {scan::f3,        read_directory  },
+    {scan::f4,        store_directory },
+    {scan::f5,        hang_up         },
+    {scan::ctrl_f9,   leave           },
+    {scan::up,        row_up          },
+    {scan::down,      row_down        },
+    {scan::left,      column_left     },
+    {scan::right,     column_right    },
+    {scan::home,      first_entry     },
+    {scan::end,       last_entry      },
+    {scan::shift_tab, dial_digits     },
+    {scan::insert,    insert_blank    },
+    {scan::del,       delete_character},
 };
 
 using KeyTable = std::array<KeyHandler, 256>;

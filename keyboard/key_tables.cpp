@@ -5,6 +5,7 @@
 
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+#include "platform/scan_codes.hpp"
 
 #include <array>
 #include <cstddef>
@@ -16,75 +17,7 @@ namespace {
 
 using Byte = std::uint8_t;
 
-// PC scan codes.
-constexpr Byte ctrl_2 = 0x03;
-constexpr Byte shift_tab = 0x0F;
-constexpr Byte alt_e = 0x12;
-constexpr Byte alt_r = 0x13;
-constexpr Byte alt_t = 0x14;
-constexpr Byte alt_o = 0x18;
-constexpr Byte alt_p = 0x19;
-constexpr Byte alt_s = 0x1F;
-constexpr Byte alt_d = 0x20;
-constexpr Byte alt_g = 0x22;
-constexpr Byte alt_x = 0x2D;
-constexpr Byte alt_b = 0x30;
-constexpr Byte alt_n = 0x31;
-constexpr Byte alt_m = 0x32;
-constexpr Byte f1 = 0x3B;
-constexpr Byte f2 = 0x3C;
-constexpr Byte f3 = 0x3D;
-constexpr Byte f4 = 0x3E;
-constexpr Byte f5 = 0x3F;
-constexpr Byte f6 = 0x40;
-constexpr Byte f7 = 0x41;
-constexpr Byte f8 = 0x42;
-constexpr Byte f9 = 0x43;
-constexpr Byte f10 = 0x44;
-constexpr Byte home = 0x47;
-constexpr Byte up = 0x48;
-constexpr Byte page_up = 0x49;
-constexpr Byte left = 0x4B;
-constexpr Byte right = 0x4D;
-constexpr Byte end = 0x4F;
-constexpr Byte down = 0x50;
-constexpr Byte page_down = 0x51;
-constexpr Byte ins = 0x52;
-constexpr Byte del = 0x53;
-constexpr Byte shift_f1 = 0x54;
-constexpr Byte shift_f2 = 0x55;
-constexpr Byte shift_f3 = 0x56;
-constexpr Byte shift_f4 = 0x57;
-constexpr Byte shift_f5 = 0x58;
-constexpr Byte shift_f6 = 0x59;
-constexpr Byte shift_f7 = 0x5A;
-constexpr Byte shift_f8 = 0x5B;
-constexpr Byte shift_f9 = 0x5C;
-constexpr Byte shift_f10 = 0x5D;
-constexpr Byte ctrl_f1 = 0x5E;
-constexpr Byte ctrl_f2 = 0x5F;
-constexpr Byte ctrl_f3 = 0x60;
-constexpr Byte ctrl_f4 = 0x61;
-constexpr Byte ctrl_f5 = 0x62;
-constexpr Byte ctrl_f6 = 0x63;
-constexpr Byte ctrl_f7 = 0x64;
-constexpr Byte ctrl_f8 = 0x65;
-constexpr Byte ctrl_f9 = 0x66;
-constexpr Byte ctrl_f10 = 0x67;
-constexpr Byte ctrl_left = 0x73;
-constexpr Byte ctrl_right = 0x74;
-constexpr Byte ctrl_end = 0x75;
-constexpr Byte ctrl_page_down = 0x76;
-constexpr Byte ctrl_home = 0x77;
-constexpr Byte alt_1 = 0x78;
-constexpr Byte alt_2 = 0x79;
-constexpr Byte alt_3 = 0x7A;
-constexpr Byte alt_4 = 0x7B;
-constexpr Byte alt_5 = 0x7C;
-constexpr Byte alt_8 = 0x7F;
-constexpr Byte alt_9 = 0x80;
-constexpr Byte alt_0 = 0x81;
-constexpr Byte ctrl_page_up = 0x84;
+using namespace platform::scan;
 
 constexpr KeyEntry local{KeyAction::local_command, nullptr};
 constexpr KeyEntry beep{KeyAction::beep, nullptr};
@@ -184,7 +117,7 @@ constexpr KeyRow ansi_application_rows[] = {
     {end,            "\033OP\033Ot"      }, // PF1, 4
     {page_up,        "\033Ou\033Ox"      }, // 5, 8
     {page_down,      "\033Ot\033Ox"      }, // 4, 8
-    {ins,            "\033OP\033Op"      }, // PF1, 0
+    {insert,         "\033OP\033Op"      }, // PF1, 0
     {del,            "\033Ol"            }, // comma
     {ctrl_left,      "\033Ou\033Or"      }, // 5, 2
     {ctrl_right,     "\033Ot\033Or"      }, // 4, 2
@@ -225,7 +158,7 @@ constexpr KeyRow vt52_application_rows[] = {
     {end,            "\033P\033?t"      }, // PF1, 4
     {page_up,        "\033?u\033P\033B" }, // 5, PF1, then ESC B
     {page_down,      "\033?t\033P\033B" }, // 4, PF1, then ESC B
-    {ins,            "\033P\033?p"      }, // PF1, 0
+    {insert,         "\033P\033?p"      }, // PF1, 0
     {del,            "\033?v"           }, // 6
     {ctrl_left,      "\033?u\033?r"     }, // 5, 2
     {ctrl_right,     "\033?t\033?r"     }, // 4, 2

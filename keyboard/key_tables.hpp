@@ -1,6 +1,8 @@
 // The four KeyStringTables: for each PC scan code, a string to send, a local command or a beep.
 #pragma once
 
+#include "platform/scan_codes.hpp"
+
 #include <array>
 #include <cstdint>
 
@@ -17,7 +19,8 @@ struct KeyEntry {
     const char* string = nullptr; // NUL-terminated, for send_string
 };
 
-inline constexpr int key_table_size = 133; // scan codes 0x00-0x84
+// One entry per scan code, 0x00 up to Ctrl-PgUp.
+inline constexpr int key_table_size = platform::scan::ctrl_page_up + 1;
 
 using KeyStringTable = std::array<KeyEntry, key_table_size>;
 

@@ -12,6 +12,7 @@
 #include "emulation/printer.hpp"
 #include "emulation/reports.hpp"
 #include "emulation/tabs.hpp"
+#include "platform/scan_codes.hpp"
 #include "serial/flow_control.hpp"
 #include "setup/setup_screen.hpp"
 #include "transfer/transfer_commands.hpp"
@@ -19,6 +20,8 @@
 namespace nelmo::keyboard {
 
 namespace {
+
+namespace scan = platform::scan;
 
 constexpr std::uint8_t edit_count = 5;
 
@@ -168,42 +171,42 @@ struct CommandRow {
 };
 
 constexpr CommandRow command_rows[] = {
-    {0x03, send_nul              }, // Ctrl-2
-    {0x0F, send_backspace        }, // Shift-Tab
-    {0x12, toggle_local_echo     }, // Alt-E
-    {0x13, reset                 }, // Alt-R
-    {0x14, clear_screen          }, // Alt-T
-    {0x18, insert_five           }, // Alt-O
-    {0x19, delete_five           }, // Alt-P
-    {0x1F, printer_controller_on }, // Alt-S
-    {0x20, printer_controller_off}, // Alt-D
-    {0x22, print_cursor_line     }, // Alt-G
-    {0x2D, release_xoff          }, // Alt-X
-    {0x30, answerback            }, // Alt-B
-    {0x31, toggle_show_esc       }, // Alt-N
-    {0x32, toggle_pass_nul_del   }, // Alt-M
-    {0x48, send_cursor_key       }, // Up
-    {0x4B, send_cursor_key       }, // Left
-    {0x4D, send_cursor_key       }, // Right
-    {0x50, send_cursor_key       }, // Down
-    {0x5E, setup                 }, // Ctrl-F1
-    {0x5F, directory             }, // Ctrl-F2
-    {0x60, receive_file          }, // Ctrl-F3
-    {0x61, send_file             }, // Ctrl-F4
-    {0x62, print_screen          }, // Ctrl-F5
-    {0x63, toggle_auto_print     }, // Ctrl-F6
-    {0x64, send_break            }, // Ctrl-F7
-    {0x65, quit                  }, // Ctrl-F8
-    {0x66, dialing_directory     }, // Ctrl-F9
-    {0x67, restart               }, // Ctrl-F10
-    {0x78, cursor_position_report}, // Alt-1
-    {0x79, terminal_ok_report    }, // Alt-2
-    {0x7A, printer_status_report }, // Alt-3
-    {0x7B, identification        }, // Alt-4
-    {0x7C, nothing               }, // Alt-5
-    {0x7F, clear_tab             }, // Alt-8
-    {0x80, set_tab               }, // Alt-9
-    {0x81, clear_all_tabs        }, // Alt-0
+    {scan::ctrl_2,    send_nul              },
+    {scan::shift_tab, send_backspace        },
+    {scan::alt_e,     toggle_local_echo     },
+    {scan::alt_r,     reset                 },
+    {scan::alt_t,     clear_screen          },
+    {scan::alt_o,     insert_five           },
+    {scan::alt_p,     delete_five           },
+    {scan::alt_s,     printer_controller_on },
+    {scan::alt_d,     printer_controller_off},
+    {scan::alt_g,     print_cursor_line     },
+    {scan::alt_x,     release_xoff          },
+    {scan::alt_b,     answerback            },
+    {scan::alt_n,     toggle_show_esc       },
+    {scan::alt_m,     toggle_pass_nul_del   },
+    {scan::up,        send_cursor_key       },
+    {scan::left,      send_cursor_key       },
+    {scan::right,     send_cursor_key       },
+    {scan::down,      send_cursor_key       },
+    {scan::ctrl_f1,   setup                 },
+    {scan::ctrl_f2,   directory             },
+    {scan::ctrl_f3,   receive_file          },
+    {scan::ctrl_f4,   send_file             },
+    {scan::ctrl_f5,   print_screen          },
+    {scan::ctrl_f6,   toggle_auto_print     },
+    {scan::ctrl_f7,   send_break            },
+    {scan::ctrl_f8,   quit                  },
+    {scan::ctrl_f9,   dialing_directory     },
+    {scan::ctrl_f10,  restart               },
+    {scan::alt_1,     cursor_position_report},
+    {scan::alt_2,     terminal_ok_report    },
+    {scan::alt_3,     printer_status_report },
+    {scan::alt_4,     identification        },
+    {scan::alt_5,     nothing               },
+    {scan::alt_8,     clear_tab             },
+    {scan::alt_9,     set_tab               },
+    {scan::alt_0,     clear_all_tabs        },
 };
 
 constexpr bool rows_in_order_and_in_range() {

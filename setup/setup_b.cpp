@@ -16,6 +16,8 @@ namespace nelmo::setup {
 
 namespace {
 
+namespace scan = platform::scan;
+
 constexpr int line_row = 20;
 constexpr int parity_column = 3;
 constexpr int speed_column = 14;
@@ -267,18 +269,18 @@ SetupScreen left(core::Terminal& t) {
 }
 
 constexpr SetupKeyRow setup_b_keys[] = {
-    {escape,          0,            leave           },
-    {0,               ctrl_f1_scan, leave           },
-    {'5',             0,            go_to_setup_a   },
-    {'6',             0,            toggle_switch   },
-    {'7',             0,            next_speed      },
-    {'P',             0,            next_data_parity},
-    {'A',             0,            answerback_entry},
-    {carriage_return, 0,            to_column_0     },
-    {tab,             0,            next_group      },
-    {space,           0,            right           },
-    {0,               right_scan,   right           },
-    {0,               left_scan,    left            },
+    {escape,          0,             leave           },
+    {0,               scan::ctrl_f1, leave           },
+    {'5',             0,             go_to_setup_a   },
+    {'6',             0,             toggle_switch   },
+    {'7',             0,             next_speed      },
+    {'P',             0,             next_data_parity},
+    {'A',             0,             answerback_entry},
+    {carriage_return, 0,             to_column_0     },
+    {tab,             0,             next_group      },
+    {space,           0,             right           },
+    {0,               scan::right,   right           },
+    {0,               scan::left,    left            },
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/platform.hpp"
+#include "platform/scan_codes.hpp"
 
 #include <cstdint>
 #include <span>
@@ -24,9 +25,6 @@ inline constexpr std::uint8_t escape = 0x1B;
 inline constexpr std::uint8_t carriage_return = 0x0D;
 inline constexpr std::uint8_t tab = 0x09;
 inline constexpr std::uint8_t space = 0x20;
-inline constexpr std::uint8_t ctrl_f1_scan = 0x5E;
-inline constexpr std::uint8_t left_scan = 0x4B;
-inline constexpr std::uint8_t right_scan = 0x4D;
 
 // One row of a screen's key table: an ordinary key by its character (scan 0), an extended key
 // by its scan code (code 0).

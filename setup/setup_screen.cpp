@@ -17,6 +17,8 @@ namespace nelmo::setup {
 
 namespace {
 
+namespace scan = platform::scan;
+
 constexpr int ruler_row = 23;
 constexpr int store_message_row = 20;
 
@@ -151,21 +153,21 @@ SetupScreen left(core::Terminal& t) {
 }
 
 constexpr SetupKeyRow setup_a_keys[] = {
-    {escape,          0,            leave           },
-    {0,               ctrl_f1_scan, leave           },
-    {'0',             0,            recall_and_leave},
-    {'2',             0,            toggle_tab      },
-    {'3',             0,            clear_all_tabs  },
-    {'5',             0,            go_to_setup_b   },
-    {'S',             0,            store           },
-    {'R',             0,            recall          },
-    {'D',             0,            general_default },
-    {'T',             0,            tab_default     },
-    {carriage_return, 0,            to_column_0     },
-    {tab,             0,            next_tab        },
-    {space,           0,            right           },
-    {0,               right_scan,   right           },
-    {0,               left_scan,    left            },
+    {escape,          0,             leave           },
+    {0,               scan::ctrl_f1, leave           },
+    {'0',             0,             recall_and_leave},
+    {'2',             0,             toggle_tab      },
+    {'3',             0,             clear_all_tabs  },
+    {'5',             0,             go_to_setup_b   },
+    {'S',             0,             store           },
+    {'R',             0,             recall          },
+    {'D',             0,             general_default },
+    {'T',             0,             tab_default     },
+    {carriage_return, 0,             to_column_0     },
+    {tab,             0,             next_tab        },
+    {space,           0,             right           },
+    {0,               scan::right,   right           },
+    {0,               scan::left,    left            },
 };
 
 // Leaving: the terminal page and cursor back, then every change applied in this order.

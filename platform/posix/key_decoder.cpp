@@ -14,12 +14,6 @@ constexpr std::uint8_t backspace = 0x08;
 constexpr std::uint8_t del = 0x7F;
 constexpr std::uint8_t tab = 0x09;
 
-// The PC's scan codes of the letter keys, 'a' to 'z'.
-constexpr std::array<std::uint8_t, 26> letter_scans{
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
-};
-
 // Shifted digits on the US layout, '!' for 1 up to ')' for 0.
 constexpr std::string_view shifted_digits = "!@#$%^&*()";
 
@@ -36,12 +30,12 @@ constexpr PrefixHelp prefix_lines[] = {
 };
 
 std::optional<std::uint8_t> alt_scan(std::uint8_t c) {
-    if (c >= 'a' && c <= 'z') return letter_scans[c - 'a'];
-    if (c >= 'A' && c <= 'Z') return letter_scans[c - 'A'];
+    if (c >= 'a' && c <= 'z') return scan::alt_letters[c - 'a'];
+    if (c >= 'A' && c <= 'Z') return scan::alt_letters[c - 'A'];
     if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(scan::alt_1 + (c - '1'));
-    if (c == '0') return std::uint8_t{0x81};
-    if (c == '-') return std::uint8_t{0x82};
-    if (c == '=') return std::uint8_t{0x83};
+    if (c == '0') return scan::alt_0;
+    if (c == '-') return scan::alt_minus;
+    if (c == '=') return scan::alt_equals;
     return std::nullopt;
 }
 
@@ -339,7 +333,7 @@ void KeyDecoder::emit(Key key) {
     }
     prefix_ = false;
     if (key.extended()) {
-        if (key.scan >= scan::f1 && key.scan < scan::f1 + 10) {
+        if (key.scan >= scan::f1 && key.scan < scan::f1 + scan::function_keys) {
             keys_.push_back(Key{0, static_cast<std::uint8_t>(key.scan - scan::f1 + scan::ctrl_f1)});
         } else {
             keys_.push_back(Key{0, ctrl_form(key.scan)});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/platform.hpp"
+#include "platform/scan_codes.hpp"
 
 #include <array>
 #include <chrono>
@@ -20,32 +21,6 @@ using namespace std::chrono_literals;
 inline constexpr std::uint8_t command_prefix = 0x1D; // Ctrl-]
 // An ESC with nothing after it for this long is the Esc key.
 inline constexpr Duration escape_timeout = 50ms;
-
-namespace scan {
-inline constexpr std::uint8_t ctrl_2 = 0x03;
-inline constexpr std::uint8_t shift_tab = 0x0F;
-inline constexpr std::uint8_t f1 = 0x3B;
-inline constexpr std::uint8_t home = 0x47;
-inline constexpr std::uint8_t up = 0x48;
-inline constexpr std::uint8_t page_up = 0x49;
-inline constexpr std::uint8_t left = 0x4B;
-inline constexpr std::uint8_t right = 0x4D;
-inline constexpr std::uint8_t end = 0x4F;
-inline constexpr std::uint8_t down = 0x50;
-inline constexpr std::uint8_t page_down = 0x51;
-inline constexpr std::uint8_t insert = 0x52;
-inline constexpr std::uint8_t del = 0x53;
-inline constexpr std::uint8_t shift_f1 = 0x54;
-inline constexpr std::uint8_t ctrl_f1 = 0x5E;
-inline constexpr std::uint8_t alt_f1 = 0x68;
-inline constexpr std::uint8_t ctrl_left = 0x73;
-inline constexpr std::uint8_t ctrl_right = 0x74;
-inline constexpr std::uint8_t ctrl_end = 0x75;
-inline constexpr std::uint8_t ctrl_page_down = 0x76;
-inline constexpr std::uint8_t ctrl_home = 0x77;
-inline constexpr std::uint8_t alt_1 = 0x78;
-inline constexpr std::uint8_t ctrl_page_up = 0x84;
-} // namespace scan
 
 // One line of the key mapping that `--help` and the README show.
 struct PrefixHelp {

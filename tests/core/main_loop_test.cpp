@@ -1,12 +1,15 @@
 #include "core/control_flow.hpp"
 #include "core/main_loop.hpp"
 #include "keyboard/key_tables.hpp"
+#include "platform/scan_codes.hpp"
 #include "tests/support/test_terminal.hpp"
 
 #include <gtest/gtest.h>
 
 namespace nelmo::core {
 namespace {
+
+namespace scan = platform::scan;
 
 using keyboard::KeyAction;
 using keyboard::KeyEntry;
@@ -15,8 +18,8 @@ using keyboard::KeyStringTable;
 // A table with one string key (F1), one local command (Ctrl-F1) and every other key beeping.
 constexpr KeyStringTable test_keys = [] {
     KeyStringTable table{};
-    table[0x3B] = KeyEntry{KeyAction::send_string, "\033OP"};
-    table[0x5E] = KeyEntry{KeyAction::local_command, nullptr};
+    table[scan::f1] = KeyEntry{KeyAction::send_string, "\033OP"};
+    table[scan::ctrl_f1] = KeyEntry{KeyAction::local_command, nullptr};
     return table;
 }();
 
@@ -85,7 +88,7 @@ TEST_F(MainLoop, EchoShowsTheByteSent) {
 
 TEST_F(MainLoop, StringKeysSendTheirBytesWithoutNewLineOrEcho) {
     term.t.settings.local_echo = 1;
-    term.press(0x3B);
+    term.press(scan::f1);
     EXPECT_EQ(term.sent(), "\033OP");
     EXPECT_EQ(term.cursor(), (platform::CursorPosition{0, 0}));
 }
@@ -93,18 +96,18 @@ TEST_F(MainLoop, StringKeysSendTheirBytesWithoutNewLineOrEcho) {
 TEST_F(MainLoop, KeyboardLockRefusesTypedAndStringKeysButNotBeepEntries) {
     term.t.emulator.kbd_locked = 1;
     term.type("a");
-    term.press(0x3B);
+    term.press(scan::f1);
     EXPECT_EQ(term.sent(), "");
     EXPECT_EQ(term.platform.beeps, 2);
-    term.press(0x3C); // an entry without a function
+    term.press(scan::f2); // an entry without a function
     EXPECT_EQ(term.platform.beeps, 3);
 }
 
 TEST_F(MainLoop, KeysWithoutFunctionAndBeyondTheTableBeep) {
-    for (const std::uint8_t scan : {std::uint8_t{0x3C}, std::uint8_t{0x85}, std::uint8_t{0xFF}}) {
+    for (const std::uint8_t key : {scan::f2, std::uint8_t{0x85}, std::uint8_t{0xFF}}) {
         const int before = term.platform.beeps;
-        term.press(scan);
-        EXPECT_EQ(term.platform.beeps, before + 1) << int(scan);
+        term.press(key);
+        EXPECT_EQ(term.platform.beeps, before + 1) << int(key);
     }
     EXPECT_EQ(term.sent(), "");
 }

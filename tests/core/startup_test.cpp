@@ -2,6 +2,7 @@
 #include "core/settings_record.hpp"
 #include "core/startup.hpp"
 #include "core/terminal.hpp"
+#include "platform/scan_codes.hpp"
 #include "platform/virtual/virtual_platform.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/test_terminal.hpp"
@@ -18,11 +19,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint8_t f1 = 0x3B;
-constexpr std::uint8_t alt_r = 0x13;
-constexpr std::uint8_t ctrl_f1 = 0x5E;
-constexpr std::uint8_t ctrl_f8 = 0x65;
-constexpr std::uint8_t ctrl_f10 = 0x67;
+using namespace platform::scan;
 constexpr const char* notice_end = "Press any key to continue....";
 constexpr const char* terminated = "NELMO Terminated...\n";
 

@@ -2,6 +2,7 @@
 #include "dialer/dialing_directory.hpp"
 
 #include "core/control_flow.hpp"
+#include "platform/scan_codes.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/test_terminal.hpp"
 
@@ -327,7 +328,7 @@ void PrintTo(const ReadRetryCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-constexpr std::uint8_t f1 = 0x3B, up = 0x48;
+using namespace platform::scan;
 
 const ReadRetryCase read_retry_cases[] = {
     {"F1 keeps the edits",               no_file,            "",   f1, 1, earlier},

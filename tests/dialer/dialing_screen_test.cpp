@@ -4,6 +4,7 @@
 
 #include "core/control_flow.hpp"
 #include "dialer/dialing_directory.hpp"
+#include "platform/scan_codes.hpp"
 #include "serial/serial_port.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/test_terminal.hpp"
@@ -21,10 +22,7 @@ namespace {
 using platform::CursorPosition;
 using platform::Key;
 
-constexpr std::uint8_t f1 = 0x3B, f2 = 0x3C, f3 = 0x3D, f4 = 0x3E, f5 = 0x3F;
-constexpr std::uint8_t ctrl_f9 = 0x66, alt_a = 0x1E, page_up = 0x49;
-constexpr std::uint8_t up = 0x48, down = 0x50, left = 0x4B, right = 0x4D;
-constexpr std::uint8_t home = 0x47, end = 0x4F, shift_tab = 0x0F, ins = 0x52, del = 0x53;
+using namespace platform::scan;
 constexpr const char* file_name = "DIALER.DAT";
 
 const std::string built_in_entry = std::string(20, '-') + "ATDT" + std::string(46, ' ');
@@ -63,7 +61,7 @@ constexpr NamedKey named_keys[] = {
     {"Home",     home     },
     {"End",      end      },
     {"ShiftTab", shift_tab},
-    {"Ins",      ins      },
+    {"Ins",      insert   },
     {"Del",      del      },
     {"PgUp",     page_up  },
     {"AltA",     alt_a    },
@@ -274,15 +272,15 @@ std::string with(std::string text, std::size_t at, std::string_view bytes) {
 const std::string edit_before = with(entry("Alice---------------", "ATDT555-1234"), 68, "YZ");
 
 const EditCase edit_cases[] = {
-    {"Del at 0 shifts the name left", 0,  del, 0,  "lice--------------- ", 0,  ""   },
-    {"Ins at 0 drops column 19",      0,  ins, 0,  " Alice--------------", 0,  ""   },
-    {"Ins at 19 writes only a blank", 19, ins, 19, " ",                    0,  ""   },
-    {"Del at 19 writes only a blank", 19, del, 19, " ",                    0,  ""   },
-    {"Del inside the name",           2,  del, 2,  "ce--------------- ",   0,  ""   },
-    {"Ins at 24 drops column 69",     24, ins, 24, " 555-1234",            68, " Y" },
-    {"Del at 20 shifts the number",   20, del, 20, "TDT555-1234 ",         67, "YZ "},
-    {"Ins at 69 writes only a blank", 69, ins, 69, " ",                    0,  ""   },
-    {"Del at 69 writes only a blank", 69, del, 69, " ",                    0,  ""   },
+    {"Del at 0 shifts the name left", 0,  del,    0,  "lice--------------- ", 0,  ""   },
+    {"Ins at 0 drops column 19",      0,  insert, 0,  " Alice--------------", 0,  ""   },
+    {"Ins at 19 writes only a blank", 19, insert, 19, " ",                    0,  ""   },
+    {"Del at 19 writes only a blank", 19, del,    19, " ",                    0,  ""   },
+    {"Del inside the name",           2,  del,    2,  "ce--------------- ",   0,  ""   },
+    {"Ins at 24 drops column 69",     24, insert, 24, " 555-1234",            68, " Y" },
+    {"Del at 20 shifts the number",   20, del,    20, "TDT555-1234 ",         67, "YZ "},
+    {"Ins at 69 writes only a blank", 69, insert, 69, " ",                    0,  ""   },
+    {"Del at 69 writes only a blank", 69, del,    69, " ",                    0,  ""   },
 };
 
 class DialingEdits : public DialingScreen, public ::testing::WithParamInterface<EditCase> {};

@@ -3,6 +3,7 @@
 #include "core/control_flow.hpp"
 #include "emulation/dispatch.hpp"
 #include "keyboard/key_tables.hpp"
+#include "platform/scan_codes.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/test_terminal.hpp"
 
@@ -13,6 +14,8 @@
 
 namespace nelmo::emulation {
 namespace {
+
+namespace scan = platform::scan;
 
 using platform::CursorPosition;
 
@@ -530,11 +533,11 @@ TEST_F(ModesFromHost, KeypadApplicationModeChangesWhatFunctionKeysSend) {
     term.receive("\033[?1h\033=");
     EXPECT_EQ(term.cell(24, 40).code, 0xE0);
     EXPECT_EQ(e.cursor_key_mode, 0) << "a host wanting ESC O A sends ESC [ ? 1 h after ESC =";
-    term.press(0x3F); // F5, keypad 4
+    term.press(scan::f5); // F5, keypad 4
     EXPECT_EQ(term.sent(), "\033Ot");
     term.receive("\033>");
     EXPECT_EQ(term.cell(24, 40).code, ' ');
-    term.press(0x3F);
+    term.press(scan::f5);
     EXPECT_EQ(term.platform.beeps, 1);
 }
 

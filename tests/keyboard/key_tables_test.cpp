@@ -1,5 +1,6 @@
 #include "keyboard/key_tables.hpp"
 
+#include "platform/scan_codes.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/test_terminal.hpp"
 
@@ -12,108 +13,114 @@
 namespace nelmo::keyboard {
 namespace {
 
+namespace scan = platform::scan;
+
 using Scan = std::uint8_t;
 
 // The strings of each table, by PC scan code, as the keys are defined.
 const std::map<Scan, std::string> ansi_numeric_strings = {
-    {0x3B, "\033OP"}, // F1
-    {0x3C, "\033OQ"}, // F2
-    {0x3D, "\033OR"}, // F3
-    {0x3E, "\033OS"}, // F4
-    {0x48, "\033[A"}, // Up
-    {0x50, "\033[B"}, // Down
-    {0x4D, "\033[C"}, // Right
-    {0x4B, "\033[D"}, // Left
+    {scan::f1,    "\033OP"},
+    {scan::f2,    "\033OQ"},
+    {scan::f3,    "\033OR"},
+    {scan::f4,    "\033OS"},
+    {scan::up,    "\033[A"},
+    {scan::down,  "\033[B"},
+    {scan::right, "\033[C"},
+    {scan::left,  "\033[D"},
 };
 
 const std::map<Scan, std::string> vt52_numeric_strings = {
-    {0x3B, "\033P"},
-    {0x3C, "\033Q"},
-    {0x3D, "\033R"},
-    {0x3E, "\033S"},
-    {0x48, "\033A"},
-    {0x50, "\033B"},
-    {0x4D, "\033C"},
-    {0x4B, "\033D"},
+    {scan::f1,    "\033P"},
+    {scan::f2,    "\033Q"},
+    {scan::f3,    "\033R"},
+    {scan::f4,    "\033S"},
+    {scan::up,    "\033A"},
+    {scan::down,  "\033B"},
+    {scan::right, "\033C"},
+    {scan::left,  "\033D"},
 };
 
 const std::map<Scan, std::string> ansi_application_strings = {
-    {0x3B, "\033OP"            }, // F1
-    {0x3C, "\033OQ"            }, // F2
-    {0x54, "\033OR"            }, // Shift-F1
-    {0x55, "\033OS"            }, // Shift-F2
-    {0x3D, "\033Ow"            }, // F3
-    {0x3E, "\033Ox"            }, // F4
-    {0x56, "\033Oy"            }, // Shift-F3
-    {0x57, "\033Om"            }, // Shift-F4
-    {0x3F, "\033Ot"            }, // F5
-    {0x40, "\033Ou"            }, // F6
-    {0x58, "\033Ov"            }, // Shift-F5
-    {0x59, "\033Ol"            }, // Shift-F6
-    {0x41, "\033Oq"            }, // F7
-    {0x42, "\033Or"            }, // F8
-    {0x5A, "\033Os"            }, // Shift-F7
-    {0x5B, "\033OM"            }, // Shift-F8
-    {0x43, "\033Op"            }, // F9
-    {0x44, "\033Op"            }, // F10
-    {0x5C, "\033On"            }, // Shift-F9
-    {0x5D, "\033OM"            }, // Shift-F10
-    {0x47, "\033OP\033Ou"      }, // Home
-    {0x4F, "\033OP\033Ot"      }, // End
-    {0x49, "\033Ou\033Ox"      }, // PgUp
-    {0x51, "\033Ot\033Ox"      }, // PgDn
-    {0x52, "\033OP\033Op"      }, // Ins
-    {0x53, "\033Ol"            }, // Del
-    {0x73, "\033Ou\033Or"      }, // Ctrl-Left
-    {0x74, "\033Ot\033Or"      }, // Ctrl-Right
-    {0x75, "\033Ot\033OP\033Or"}, // Ctrl-End
-    {0x84, "\033Ou\033Ow"      }, // Ctrl-PgUp
-    {0x76, "\033Ot\033Ow"      }, // Ctrl-PgDn
-    {0x77, "\033Ou\n"          }, // Ctrl-Home
+    {scan::f1,             "\033OP"            },
+    {scan::f2,             "\033OQ"            },
+    {scan::shift_f1,       "\033OR"            },
+    {scan::shift_f2,       "\033OS"            },
+    {scan::f3,             "\033Ow"            },
+    {scan::f4,             "\033Ox"            },
+    {scan::shift_f3,       "\033Oy"            },
+    {scan::shift_f4,       "\033Om"            },
+    {scan::f5,             "\033Ot"            },
+    {scan::f6,             "\033Ou"            },
+    {scan::shift_f5,       "\033Ov"            },
+    {scan::shift_f6,       "\033Ol"            },
+    {scan::f7,             "\033Oq"            },
+    {scan::f8,             "\033Or"            },
+    {scan::shift_f7,       "\033Os"            },
+    {scan::shift_f8,       "\033OM"            },
+    {scan::f9,             "\033Op"            },
+    {scan::f10,            "\033Op"            },
+    {scan::shift_f9,       "\033On"            },
+    {scan::shift_f10,      "\033OM"            },
+    {scan::home,           "\033OP\033Ou"      },
+    {scan::end,            "\033OP\033Ot"      },
+    {scan::page_up,        "\033Ou\033Ox"      },
+    {scan::page_down,      "\033Ot\033Ox"      },
+    {scan::insert,         "\033OP\033Op"      },
+    {scan::del,            "\033Ol"            },
+    {scan::ctrl_left,      "\033Ou\033Or"      },
+    {scan::ctrl_right,     "\033Ot\033Or"      },
+    {scan::ctrl_end,       "\033Ot\033OP\033Or"},
+    {scan::ctrl_page_up,   "\033Ou\033Ow"      },
+    {scan::ctrl_page_down, "\033Ot\033Ow"      },
+    {scan::ctrl_home,      "\033Ou\n"          },
 };
 
 const std::map<Scan, std::string> vt52_application_strings = {
-    {0x3B, "\033P"            }, // F1
-    {0x3C, "\033Q"            }, // F2
-    {0x54, "\033R"            }, // Shift-F1
-    {0x55, "\033S"            }, // Shift-F2
-    {0x3D, "\033?w"           }, // F3
-    {0x3E, "\033?x"           }, // F4
-    {0x56, "\033?y"           }, // Shift-F3
-    {0x57, "\033?m"           }, // Shift-F4
-    {0x3F, "\033?t"           }, // F5
-    {0x40, "\033?u"           }, // F6
-    {0x58, "\033?v"           }, // Shift-F5
-    {0x59, "\033?l"           }, // Shift-F6
-    {0x41, "\033?q"           }, // F7
-    {0x42, "\033?r"           }, // F8
-    {0x5A, "\033?s"           }, // Shift-F7
-    {0x5B, "\033?M"           }, // Shift-F8
-    {0x43, "\033?p"           }, // F9
-    {0x44, "\033?p"           }, // F10
-    {0x5C, "\033?n"           }, // Shift-F9
-    {0x5D, "\033?M"           }, // Shift-F10
-    {0x47, "\033P\033?u"      }, // Home
-    {0x4F, "\033P\033?t"      }, // End
-    {0x49, "\033?u\033P\033B" }, // PgUp
-    {0x51, "\033?t\033P\033B" }, // PgDn
-    {0x52, "\033P\033?p"      }, // Ins
-    {0x53, "\033?v"           }, // Del
-    {0x73, "\033?u\033?r"     }, // Ctrl-Left
-    {0x74, "\033?t\033?r"     }, // Ctrl-Right
-    {0x75, "\033?t\033P\033?r"}, // Ctrl-End
-    {0x84, "\033?u\033?w"     }, // Ctrl-PgUp
-    {0x76, "\033?t\033?w"     }, // Ctrl-PgDn
-    {0x77, "\033?u\n"         }, // Ctrl-Home
+    {scan::f1,             "\033P"            },
+    {scan::f2,             "\033Q"            },
+    {scan::shift_f1,       "\033R"            },
+    {scan::shift_f2,       "\033S"            },
+    {scan::f3,             "\033?w"           },
+    {scan::f4,             "\033?x"           },
+    {scan::shift_f3,       "\033?y"           },
+    {scan::shift_f4,       "\033?m"           },
+    {scan::f5,             "\033?t"           },
+    {scan::f6,             "\033?u"           },
+    {scan::shift_f5,       "\033?v"           },
+    {scan::shift_f6,       "\033?l"           },
+    {scan::f7,             "\033?q"           },
+    {scan::f8,             "\033?r"           },
+    {scan::shift_f7,       "\033?s"           },
+    {scan::shift_f8,       "\033?M"           },
+    {scan::f9,             "\033?p"           },
+    {scan::f10,            "\033?p"           },
+    {scan::shift_f9,       "\033?n"           },
+    {scan::shift_f10,      "\033?M"           },
+    {scan::home,           "\033P\033?u"      },
+    {scan::end,            "\033P\033?t"      },
+    {scan::page_up,        "\033?u\033P\033B" },
+    {scan::page_down,      "\033?t\033P\033B" },
+    {scan::insert,         "\033P\033?p"      },
+    {scan::del,            "\033?v"           },
+    {scan::ctrl_left,      "\033?u\033?r"     },
+    {scan::ctrl_right,     "\033?t\033?r"     },
+    {scan::ctrl_end,       "\033?t\033P\033?r"},
+    {scan::ctrl_page_up,   "\033?u\033?w"     },
+    {scan::ctrl_page_down, "\033?t\033?w"     },
+    {scan::ctrl_home,      "\033?u\n"         },
 };
 
 // Ctrl-2, Shift-Tab, Alt-E, R, T, G, X, N, M and Ctrl-F1 to Ctrl-F10.
-const std::set<Scan> shared_locals = {0x03, 0x0F, 0x12, 0x13, 0x14, 0x22, 0x2D, 0x31, 0x32, 0x5E,
-                                      0x5F, 0x60, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67};
-const std::set<Scan> cursor_keys = {0x48, 0x50, 0x4D, 0x4B};
-const std::set<Scan> alt_o_p = {0x18, 0x19};
-const std::set<Scan> alt_s_d_b_4 = {0x1F, 0x20, 0x30, 0x7B};
-const std::set<Scan> alt_digits = {0x78, 0x79, 0x7A, 0x7C, 0x7F, 0x80, 0x81}; // 1 2 3 5 8 9 0
+const std::set<Scan> shared_locals = {scan::ctrl_2,  scan::shift_tab, scan::alt_e,   scan::alt_r,
+                                      scan::alt_t,   scan::alt_g,     scan::alt_x,   scan::alt_n,
+                                      scan::alt_m,   scan::ctrl_f1,   scan::ctrl_f2, scan::ctrl_f3,
+                                      scan::ctrl_f4, scan::ctrl_f5,   scan::ctrl_f6, scan::ctrl_f7,
+                                      scan::ctrl_f8, scan::ctrl_f9,   scan::ctrl_f10};
+const std::set<Scan> cursor_keys = {scan::up, scan::down, scan::right, scan::left};
+const std::set<Scan> alt_o_p = {scan::alt_o, scan::alt_p};
+const std::set<Scan> alt_s_d_b_4 = {scan::alt_s, scan::alt_d, scan::alt_b, scan::alt_4};
+const std::set<Scan> alt_digits = {scan::alt_1, scan::alt_2, scan::alt_3, scan::alt_5,
+                                   scan::alt_8, scan::alt_9, scan::alt_0}; // 1 2 3 5 8 9 0
 
 std::set<Scan> joined(std::initializer_list<std::set<Scan>> sets) {
     std::set<Scan> all;
@@ -195,24 +202,24 @@ TEST_P(SendCursorKey, BuildsTheCodesOfTheModeInForce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SendCursorKey,
-    ::testing::Values(CursorKeyCase{"ANSI up", 1, 0, 0x48, "\033[A"},
-                      CursorKeyCase{"ANSI down", 1, 0, 0x50, "\033[B"},
-                      CursorKeyCase{"ANSI right", 1, 0, 0x4D, "\033[C"},
-                      CursorKeyCase{"ANSI left", 1, 0, 0x4B, "\033[D"},
-                      CursorKeyCase{"cursor key mode up", 1, 1, 0x48, "\033OA"},
-                      CursorKeyCase{"cursor key mode left", 1, 1, 0x4B, "\033OD"},
-                      CursorKeyCase{"VT52 up", 0, 0, 0x48, "\033A"},
-                      CursorKeyCase{"VT52 ignores cursor key mode", 0, 1, 0x4D, "\033C"}),
+    ::testing::Values(CursorKeyCase{"ANSI up", 1, 0, scan::up, "\033[A"},
+                      CursorKeyCase{"ANSI down", 1, 0, scan::down, "\033[B"},
+                      CursorKeyCase{"ANSI right", 1, 0, scan::right, "\033[C"},
+                      CursorKeyCase{"ANSI left", 1, 0, scan::left, "\033[D"},
+                      CursorKeyCase{"cursor key mode up", 1, 1, scan::up, "\033OA"},
+                      CursorKeyCase{"cursor key mode left", 1, 1, scan::left, "\033OD"},
+                      CursorKeyCase{"VT52 up", 0, 0, scan::up, "\033A"},
+                      CursorKeyCase{"VT52 ignores cursor key mode", 0, 1, scan::right, "\033C"}),
     nelmo::testing::CaseName{});
 
 TEST(SendCursorKeyRefused, WhileTheKeyboardIsLockedOrForAnotherKey) {
     testing::TestTerminal term;
     term.t.emulator.kbd_locked = 1;
-    send_cursor_key(term.t, 0x48);
+    send_cursor_key(term.t, scan::up);
     EXPECT_EQ(term.sent(), "");
     EXPECT_EQ(term.platform.beeps, 1);
     term.t.emulator.kbd_locked = 0;
-    send_cursor_key(term.t, 0x47); // Home is no cursor key
+    send_cursor_key(term.t, scan::home); // Home is no cursor key
     EXPECT_EQ(term.sent(), "");
     EXPECT_EQ(term.platform.beeps, 2);
 }
@@ -242,21 +249,23 @@ TEST_P(KeyPress, SendsTheEntryOfTheTableInForce) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyPress,
     ::testing::Values(
-        KeyPressCase{"F1 numeric", &ansi_numeric_keys, 0, 0x3B, "\033OP", 0},
-        KeyPressCase{"F1 application", &ansi_application_keys, 0, 0x3B, "\033OP", 0},
-        KeyPressCase{"F5 numeric beeps", &ansi_numeric_keys, 0, 0x3F, "", 1},
-        KeyPressCase{"F5 application is keypad 4", &ansi_application_keys, 0, 0x3F, "\033Ot", 0},
-        KeyPressCase{"Up numeric ignores cursor key mode", &ansi_numeric_keys, 1, 0x48, "\033[A",
+        KeyPressCase{"F1 numeric", &ansi_numeric_keys, 0, scan::f1, "\033OP", 0},
+        KeyPressCase{"F1 application", &ansi_application_keys, 0, scan::f1, "\033OP", 0},
+        KeyPressCase{"F5 numeric beeps", &ansi_numeric_keys, 0, scan::f5, "", 1},
+        KeyPressCase{"F5 application is keypad 4", &ansi_application_keys, 0, scan::f5, "\033Ot",
                      0},
-        KeyPressCase{"Up VT52 numeric", &vt52_numeric_keys, 0, 0x48, "\033A", 0},
-        KeyPressCase{"Ctrl-Home ends in a bare LF", &ansi_application_keys, 0, 0x77, "\033Ou\n", 0},
-        KeyPressCase{"Alt-1 beeps in VT52 numeric", &vt52_numeric_keys, 0, 0x78, "", 1}),
+        KeyPressCase{"Up numeric ignores cursor key mode", &ansi_numeric_keys, 1, scan::up,
+                     "\033[A", 0},
+        KeyPressCase{"Up VT52 numeric", &vt52_numeric_keys, 0, scan::up, "\033A", 0},
+        KeyPressCase{"Ctrl-Home ends in a bare LF", &ansi_application_keys, 0, scan::ctrl_home,
+                     "\033Ou\n", 0},
+        KeyPressCase{"Alt-1 beeps in VT52 numeric", &vt52_numeric_keys, 0, scan::alt_1, "", 1}),
     nelmo::testing::CaseName{});
 
 TEST(KeyPressLocked, StringKeysBeep) {
     testing::TestTerminal term;
     term.t.emulator.kbd_locked = 1;
-    term.press(0x3B);
+    term.press(scan::f1);
     EXPECT_EQ(term.sent(), "");
     EXPECT_EQ(term.platform.beeps, 1);
 }
@@ -280,7 +289,7 @@ TEST_P(CursorKeysFromTheKeypadMode, SendWhatTheHostChose) {
     testing::TestTerminal term;
     term.receive(c.host_bytes);
     term.clear_sent();
-    term.press(0x48); // Up
+    term.press(scan::up); // Up
     EXPECT_EQ(term.sent(), c.sent) << c.what;
     EXPECT_EQ(term.platform.beeps, 0) << c.what;
 }
@@ -299,18 +308,18 @@ TEST(ApplicationKeypad, ReportAndPrinterKeysBeepButPrintScreenWorks) {
     testing::TestTerminal term;
     term.t.emulator.printer_count = 1;
     term.receive("x\033=");
-    term.press(0x30); // Alt-B
-    term.press(0x1F); // Alt-S
+    term.press(scan::alt_b); // Alt-B
+    term.press(scan::alt_s); // Alt-S
     EXPECT_EQ(term.platform.beeps, 2);
     EXPECT_EQ(term.t.emulator.printer_controller, 0);
-    term.press(0x62); // Ctrl-F5
+    term.press(scan::ctrl_f5); // Ctrl-F5
     EXPECT_EQ(term.printed().substr(0, 1), "x");
 }
 
 TEST(ApplicationKeypad, CursorKeysBeepWhileTheKeyboardIsLocked) {
     testing::TestTerminal term;
     term.receive("\033=\033[2h");
-    term.press(0x48);
+    term.press(scan::up);
     EXPECT_EQ(term.sent(), "");
     EXPECT_EQ(term.platform.beeps, 1);
 }

@@ -1,5 +1,6 @@
 #include "core/control_flow.hpp"
 #include "keyboard/local_commands.hpp"
+#include "platform/scan_codes.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/test_terminal.hpp"
 
@@ -11,27 +12,14 @@
 namespace nelmo::keyboard {
 namespace {
 
-constexpr std::uint8_t ctrl_2 = 0x03;
-constexpr std::uint8_t shift_tab = 0x0F;
-constexpr std::uint8_t alt_e = 0x12;
-constexpr std::uint8_t alt_t = 0x14;
-constexpr std::uint8_t alt_o = 0x18;
-constexpr std::uint8_t alt_p = 0x19;
-constexpr std::uint8_t alt_n = 0x31;
-constexpr std::uint8_t alt_m = 0x32;
-constexpr std::uint8_t ctrl_f1 = 0x5E;
-constexpr std::uint8_t ctrl_f2 = 0x5F;
-constexpr std::uint8_t ctrl_f3 = 0x60;
-constexpr std::uint8_t ctrl_f4 = 0x61;
-constexpr std::uint8_t ctrl_f8 = 0x65;
-constexpr std::uint8_t ctrl_f10 = 0x67;
-constexpr std::uint8_t alt_5 = 0x7C;
+using namespace platform::scan;
 
 TEST(LocalCommandTable, EveryKeyWithoutACommandBeeps) {
-    const std::set<int> commands = {0x03, 0x0F, 0x12, 0x13, 0x14, 0x18, 0x19, 0x1F, 0x20,
-                                    0x22, 0x2D, 0x30, 0x31, 0x32, 0x48, 0x4B, 0x4D, 0x50,
-                                    0x5E, 0x5F, 0x60, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66,
-                                    0x67, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7F, 0x80, 0x81};
+    const std::set<int> commands = {
+        ctrl_2,   shift_tab, alt_e,   alt_r,   alt_t,   alt_o,   alt_p,   alt_s,   alt_d,
+        alt_g,    alt_x,     alt_b,   alt_n,   alt_m,   up,      left,    right,   down,
+        ctrl_f1,  ctrl_f2,   ctrl_f3, ctrl_f4, ctrl_f5, ctrl_f6, ctrl_f7, ctrl_f8, ctrl_f9,
+        ctrl_f10, alt_1,     alt_2,   alt_3,   alt_4,   alt_5,   alt_8,   alt_9,   alt_0};
     for (int scan = 0; scan < key_table_size; ++scan) {
         EXPECT_EQ(is_unassigned(local_command_table[static_cast<std::size_t>(scan)]),
                   !commands.contains(scan))
@@ -145,7 +133,7 @@ TEST(LocalCommands, AltBSendsTheAnswerbackWithoutTheLockTest) {
     term.t.settings.answerback_text[0] = 'h';
     term.t.settings.answerback_text[1] = 'i';
     term.t.emulator.kbd_locked = 1;
-    term.press(0x30);
+    term.press(alt_b);
     EXPECT_EQ(term.sent(), "hi");
 }
 
@@ -195,21 +183,21 @@ struct WiringCase {
 };
 
 const WiringCase wiring_cases[] = {
-    {"Alt-1 reports the cursor position", 0x78, "\033[3;5H",
-     [](auto& term) { return term.sent() == "\033[03;05R"; }                                                     },
-    {"Alt-2 reports terminal OK",         0x79, "",          [](auto& term) { return term.sent() == "\033[0n"; } },
-    {"Alt-4 identifies",                  0x7B, "",          [](auto& term) { return term.sent() == "\033[?6c"; }},
-    {"Alt-9 sets a tab stop",             0x80, "\033[1;4H",
-     [](auto& term) { return term.t.settings.tab_stops[3] == 0xFF; }                                             },
-    {"Alt-8 clears a tab stop",           0x7F, "\033[1;9H",
-     [](auto& term) { return term.t.settings.tab_stops[8] == 0; }                                                },
-    {"Alt-0 clears all tab stops",        0x81, "",
-     [](auto& term) { return term.t.settings.tab_stops[72] == 0; }                                               },
-    {"Alt-X releases the host's XOFF",    0x2D, "\023",
-     [](auto& term) { return term.t.flow.xoff_received == 0; }                                                   },
-    {"Ctrl-F7 sends a break",             0x64, "",
-     [](auto& term) { return term.platform.com1.breaks.size() == 2; }                                            },
-    {"Up arrow sends its code",           0x48, "",          [](auto& term) { return term.sent() == "\033[A"; }  },
+    {"Alt-1 reports the cursor position", alt_1,   "\033[3;5H",
+     [](auto& term) { return term.sent() == "\033[03;05R"; }                                                        },
+    {"Alt-2 reports terminal OK",         alt_2,   "",          [](auto& term) { return term.sent() == "\033[0n"; } },
+    {"Alt-4 identifies",                  alt_4,   "",          [](auto& term) { return term.sent() == "\033[?6c"; }},
+    {"Alt-9 sets a tab stop",             alt_9,   "\033[1;4H",
+     [](auto& term) { return term.t.settings.tab_stops[3] == 0xFF; }                                                },
+    {"Alt-8 clears a tab stop",           alt_8,   "\033[1;9H",
+     [](auto& term) { return term.t.settings.tab_stops[8] == 0; }                                                   },
+    {"Alt-0 clears all tab stops",        alt_0,   "",
+     [](auto& term) { return term.t.settings.tab_stops[72] == 0; }                                                  },
+    {"Alt-X releases the host's XOFF",    alt_x,   "\023",
+     [](auto& term) { return term.t.flow.xoff_received == 0; }                                                      },
+    {"Ctrl-F7 sends a break",             ctrl_f7, "",
+     [](auto& term) { return term.platform.com1.breaks.size() == 2; }                                               },
+    {"Up arrow sends its code",           up,      "",          [](auto& term) { return term.sent() == "\033[A"; }  },
 };
 
 struct Wiring : ::testing::TestWithParam<WiringCase> {};

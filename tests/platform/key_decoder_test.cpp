@@ -1,4 +1,5 @@
 #include "platform/posix/key_decoder.hpp"
+#include "platform/scan_codes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -53,15 +54,16 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Ctrl-Space is Ctrl-2", std::string(1, '\0'), {ext(scan::ctrl_2)}},
         DecodeCase{"lone ESC after the time-out", "\033", {byte('\033')}},
         DecodeCase{"ESC ESC is two Esc keys", "\033\033", {byte('\033'), byte('\033')}},
-        DecodeCase{"F1 as SS3", "\033OP", {ext(0x3B)}},
-        DecodeCase{"F4 as SS3", "\033OS", {ext(0x3E)}}, DecodeCase{"F5", "\033[15~", {ext(0x3F)}},
-        DecodeCase{"F10", "\033[21~", {ext(0x44)}},
-        DecodeCase{"Shift-F1", "\033[1;2P", {ext(0x54)}},
-        DecodeCase{"Ctrl-F1", "\033[1;5P", {ext(0x5E)}},
-        DecodeCase{"Alt-F2", "\033[1;3Q", {ext(0x69)}},
-        DecodeCase{"Ctrl-F8", "\033[19;5~", {ext(0x65)}},
-        DecodeCase{"Shift-F10", "\033[21;2~", {ext(0x5D)}},
-        DecodeCase{"Linux console F3", "\033[[C", {ext(0x3D)}},
+        DecodeCase{"F1 as SS3", "\033OP", {ext(scan::f1)}},
+        DecodeCase{"F4 as SS3", "\033OS", {ext(scan::f4)}},
+        DecodeCase{"F5", "\033[15~", {ext(scan::f5)}},
+        DecodeCase{"F10", "\033[21~", {ext(scan::f10)}},
+        DecodeCase{"Shift-F1", "\033[1;2P", {ext(scan::shift_f1)}},
+        DecodeCase{"Ctrl-F1", "\033[1;5P", {ext(scan::ctrl_f1)}},
+        DecodeCase{"Alt-F2", "\033[1;3Q", {ext(scan::alt_f2)}},
+        DecodeCase{"Ctrl-F8", "\033[19;5~", {ext(scan::ctrl_f8)}},
+        DecodeCase{"Shift-F10", "\033[21;2~", {ext(scan::shift_f10)}},
+        DecodeCase{"Linux console F3", "\033[[C", {ext(scan::f3)}},
         DecodeCase{"cursor keys",
                    "\033[A\033[B\033[C\033[D",
                    {ext(scan::up), ext(scan::down), ext(scan::right), ext(scan::left)}},
@@ -75,28 +77,36 @@ INSTANTIATE_TEST_SUITE_P(
                    {ext(scan::insert), ext(scan::del), ext(scan::page_up), ext(scan::page_down)}},
         DecodeCase{"Ctrl-cursor keys",
                    "\033[1;5D\033[1;5C\033[1;5H\033[1;5F\033[5;5~\033[6;5~",
-                   {ext(0x73), ext(0x74), ext(0x77), ext(0x75), ext(0x84), ext(0x76)}},
+                   {ext(scan::ctrl_left), ext(scan::ctrl_right), ext(scan::ctrl_home),
+                    ext(scan::ctrl_end), ext(scan::ctrl_page_up), ext(scan::ctrl_page_down)}},
         DecodeCase{"Ctrl-Up has no PC code of its own", "\033[1;5A", {ext(scan::up)}},
         DecodeCase{"Shift-Tab", "\033[Z", {ext(scan::shift_tab)}},
-        DecodeCase{"Alt-letters either case", "\033e\033R\033m", {ext(0x12), ext(0x13), ext(0x32)}},
+        DecodeCase{"Alt-letters either case",
+                   "\033e\033R\033m",
+                   {ext(scan::alt_e), ext(scan::alt_r), ext(scan::alt_m)}},
         DecodeCase{"Alt-digits, minus, equals",
                    "\0331\0339\0330\033-\033=",
-                   {ext(0x78), ext(0x80), ext(0x81), ext(0x82), ext(0x83)}},
-        DecodeCase{"ESC O alone is Alt-O", "\033O", {ext(0x18)}},
+                   {ext(scan::alt_1), ext(scan::alt_9), ext(scan::alt_0), ext(scan::alt_minus),
+                    ext(scan::alt_equals)}},
+        DecodeCase{"ESC O alone is Alt-O", "\033O", {ext(scan::alt_o)}},
         DecodeCase{"ESC and a byte that is no Alt key", "\033;", {byte('\033'), byte(';')}},
         DecodeCase{"keypad in application mode", "\033Op\033OM", {byte('0'), byte('\r')}},
         DecodeCase{"unknown sequences vanish whole", "\033[200~x", {byte('x')}},
         DecodeCase{
             "UTF-8 of CP437 characters", "\303\251\342\226\210", {byte('\202'), byte('\333')}},
         DecodeCase{"UTF-8 with no CP437 form is dropped", "\342\202\254a", {byte('a')}},
-        DecodeCase{"prefix F8 is Ctrl-F8", "\035\033[19~", {ext(0x65)}},
+        DecodeCase{"prefix F8 is Ctrl-F8", "\035\033[19~", {ext(scan::ctrl_f8)}},
+        DecodeCase{"prefix and a shifted digit is a Ctrl-F key",
+                   "\035*\035!",
+                   {ext(scan::ctrl_f8), ext(scan::ctrl_f1)}},
         DecodeCase{
-            "prefix and a shifted digit is a Ctrl-F key", "\035*\035!", {ext(0x65), ext(0x5E)}},
-        DecodeCase{"prefix and a letter is Alt", "\035e\035B", {ext(0x12), ext(0x30)}},
-        DecodeCase{"prefix and a digit is Alt-digit", "\0351\035=", {ext(0x78), ext(0x83)}},
+            "prefix and a letter is Alt", "\035e\035B", {ext(scan::alt_e), ext(scan::alt_b)}},
+        DecodeCase{"prefix and a digit is Alt-digit",
+                   "\0351\035=",
+                   {ext(scan::alt_1), ext(scan::alt_equals)}},
         DecodeCase{"prefix and cursor keys are Ctrl-cursor keys",
                    "\035\033[D\035\033[5~",
-                   {ext(0x73), ext(0x84)}},
+                   {ext(scan::ctrl_left), ext(scan::ctrl_page_up)}},
         DecodeCase{"prefix Tab is Shift-Tab", "\035\t", {ext(scan::shift_tab)}},
         DecodeCase{"prefix twice sends the prefix byte", "\035\035", {byte('\035')}},
         DecodeCase{"prefix and a key it does not map: nothing", "\035\rx", {byte('x')}}));
@@ -111,7 +121,7 @@ TEST(KeyDecoder, WaitsForTheRestOfASequence) {
     decoder.expire(start + escape_timeout / 2);
     EXPECT_FALSE(decoder.next_key());
     decoder.feed(";5P", start + 1ms);
-    EXPECT_EQ(decoder.next_key(), ext(0x5E));
+    EXPECT_EQ(decoder.next_key(), ext(scan::ctrl_f1));
     EXPECT_FALSE(decoder.deadline());
 }
 

@@ -2,6 +2,7 @@
 // was last drawn after leaving, so tests read it back there.
 #pragma once
 
+#include "platform/scan_codes.hpp"
 #include "setup/setup_screen.hpp"
 #include "tests/support/test_terminal.hpp"
 
@@ -21,11 +22,11 @@ inline void queue_keys(platform::VirtualKeyboard& keyboard, std::string_view scr
             continue;
         }
         switch (script[++i]) {
-        case '1': keyboard.press(0x5E); break;
-        case 'R': keyboard.press(0x4D); break;
-        case 'L': keyboard.press(0x4B); break;
-        case 'F': keyboard.press(0x3B); break;
-        case 'U': keyboard.press(0x48); break;
+        case '1': keyboard.press(platform::scan::ctrl_f1); break;
+        case 'R': keyboard.press(platform::scan::right); break;
+        case 'L': keyboard.press(platform::scan::left); break;
+        case 'F': keyboard.press(platform::scan::f1); break;
+        case 'U': keyboard.press(platform::scan::up); break;
         default: keyboard.type(script.substr(i, 1)); break;
         }
     }

@@ -2,6 +2,7 @@
 #include "core/settings_record.hpp"
 #include "core/startup.hpp"
 #include "core/terminal.hpp"
+#include "platform/scan_codes.hpp"
 #include "platform/virtual/virtual_platform.hpp"
 #include "setup/user_memory.hpp"
 #include "tests/support/case_name.hpp"
@@ -16,6 +17,8 @@
 
 namespace nelmo::setup {
 namespace {
+
+namespace scan = platform::scan;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -256,7 +259,7 @@ TEST_F(Recall, ReadsTheFileOverTheRecordWithoutAdjustments) {
 
 TEST_F(Recall, MissingFileAsksAndF1LeavesTheRecordAsItWas) {
     const auto before = image_of(term.t.settings);
-    term.platform.keys.press(0x3B);
+    term.platform.keys.press(scan::f1);
     recall_user_memory(term.t);
     EXPECT_EQ(prompt_row(), "Can't find PARAMS.DAT. F1 to cancel, space to try again.");
     EXPECT_EQ(term.cell(22, 0, 1).attribute, 0x07);
