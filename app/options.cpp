@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 
 namespace nelmo::app {
 
@@ -22,6 +23,7 @@ enum class Name : std::uint8_t {
     mono,
     drive,
     term,
+    escape_time,
     help,
     version
 };
@@ -32,7 +34,7 @@ struct OptionRow {
     bool takes_value;
 };
 
-constexpr std::array<OptionRow, 10> option_rows{
+constexpr std::array<OptionRow, 11> option_rows{
     {
      {"com1", Name::com1, true},
      {"com2", Name::com2, true},
@@ -42,6 +44,7 @@ constexpr std::array<OptionRow, 10> option_rows{
      {"mono", Name::mono, false},
      {"drive", Name::drive, true},
      {"term", Name::term, true},
+     {"escape-time", Name::escape_time, true},
      {"help", Name::help, false},
      {"version", Name::version, false},
      }
@@ -85,6 +88,16 @@ std::optional<long> parse_speed(std::string_view value) {
     return speed;
 }
 
+// Milliseconds of the Esc time-out: 0 to 10000.
+std::optional<long> parse_escape_time(std::string_view value) {
+    long ms = -1;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), ms);
+    if (error != std::errc{} || end != value.data() + value.size() || ms < 0 || ms > 10000) {
+        return std::nullopt;
+    }
+    return ms;
+}
+
 // Applies one option; an error text, empty when it was good.
 std::string apply(Options& options, Name id, std::string_view value, std::string_view shown) {
     auto& p = options.platform;
@@ -123,6 +136,12 @@ std::string apply(Options& options, Name id, std::string_view value, std::string
         }
         p.term = std::string(value);
         return {};
+    case Name::escape_time: {
+        const auto ms = parse_escape_time(value);
+        if (!ms) return "invalid time '" + std::string(value) + "' for --escape-time (0-10000)";
+        p.escape_time = std::chrono::milliseconds(*ms);
+        return {};
+    }
     case Name::help: options.help = true; return {};
     case Name::version: options.version = true; return {};
     }
@@ -196,6 +215,9 @@ std::string usage_text() {
         "  --drive X=DIR       drive X: is the directory DIR (C: is always /)\n"
         "  --term NAME         TERM of the programs on exec: lines (default: nelmo, or\n"
         "                      vt102 where its description is missing)\n"
+        "  --escape-time MS    a lone Esc is the Esc key after MS milliseconds (default\n"
+        "                      50); sooner, Esc and a key are Alt and the key, unless your\n"
+        "                      terminal reports keys unambiguously (kitty, modifyOtherKeys)\n"
         "  --help              show this text and exit\n"
         "  --version           show the version and exit\n"
         "\n"

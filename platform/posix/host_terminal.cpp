@@ -1,5 +1,7 @@
 #include "platform/posix/host_terminal.hpp"
 
+#include "platform/posix/key_reports.hpp"
+
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -59,6 +61,7 @@ void write_all(int fd, const char* data, std::size_t size) {
 // Async-signal-safe: write(2) and tcsetattr(3) only.
 void restore_from_handler() {
     if (saved_terminal.saved == 0) return;
+    write_all(STDOUT_FILENO, key_reports_off.data(), key_reports_off.size());
     write_all(STDOUT_FILENO, leave_sequence.data(), leave_sequence.size());
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_terminal.original);
 }
@@ -162,6 +165,7 @@ std::string HostTerminal::enter() {
     }
     active_ = true;
     write(enter_sequence);
+    write(key_reports_on);
     return {};
 }
 
@@ -175,6 +179,7 @@ void HostTerminal::reapply_raw_mode() {
 void HostTerminal::restore() {
     if (!active_) return;
     active_ = false;
+    write(key_reports_off);
     write(leave_sequence);
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_terminal.original);
     saved_terminal.saved = 0;

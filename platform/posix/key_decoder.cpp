@@ -105,6 +105,14 @@ std::optional<Key> tilde_key(int code, Modifiers m) {
     return std::nullopt;
 }
 
+// The byte Ctrl and a key give, where there is one.
+std::optional<std::uint8_t> control_byte(std::uint8_t c) {
+    if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 'a' + 1);
+    if (c >= '@' && c <= '_') return static_cast<std::uint8_t>(c - '@');
+    if (c == ' ' || c == '2') return std::uint8_t{0x00};
+    return std::nullopt;
+}
+
 std::optional<std::uint8_t> cp437_code(char32_t code_point) {
     for (std::size_t code = 0x80; code < cp437_unicode.size(); ++code) {
         if (cp437_unicode[code] == code_point) return static_cast<std::uint8_t>(code);
@@ -157,7 +165,7 @@ void KeyDecoder::feed(std::span<const std::uint8_t> bytes, TimePoint now) {
 }
 
 void KeyDecoder::expire(TimePoint now) {
-    if (pending_count_ > 0 && now - pending_since_ >= escape_timeout) decode(true);
+    if (pending_count_ > 0 && now - pending_since_ >= escape_time_) decode(true);
 }
 
 std::optional<Key> KeyDecoder::next_key() {
@@ -197,6 +205,10 @@ KeyDecoder::Parse KeyDecoder::decode_escape(std::size_t& used, bool settle) {
     if (second == '[') return decode_csi(used, settle);
     if (second == 'O') return decode_ss3(used, settle);
     if (const auto alt = alt_scan(second)) {
+        if (unambiguous_) {
+            escape_then_next(used);
+            return Parse::done;
+        }
         emit(Key{0, *alt});
         used = 2;
         return Parse::done;
@@ -221,20 +233,35 @@ KeyDecoder::Parse KeyDecoder::decode_csi(std::size_t& used, bool settle) {
     std::array<int, 4> params{};
     std::size_t count = 0;
     bool digits = false;
+    bool sub_parameter = false; // after ':' up to the next ';'
+    const std::uint8_t marker = pending_count_ > 2 && pending_[2] >= '<' && pending_[2] <= '?'
+                                    ? pending_[2]
+                                    : std::uint8_t{0};
     for (std::size_t i = 2; i < pending_count_; ++i) {
         const std::uint8_t b = pending_[i];
         if (b >= '0' && b <= '9') {
-            if (count < params.size()) params[count] = params[count] * 10 + (b - '0');
+            if (count < params.size() && !sub_parameter) {
+                params[count] = params[count] * 10 + (b - '0');
+            }
             digits = true;
         } else if (b == ';') {
             ++count;
+            sub_parameter = false;
+        } else if (b == ':') {
+            sub_parameter = true;
         } else if (b >= 0x20 && b <= 0x3F) {
             // private markers and intermediates: nothing of a key
         } else if (b >= 0x40 && b <= 0x7E) {
             used = i + 1;
             const std::size_t given = count + (digits || count > 0 ? 1 : 0);
             const Modifiers m = modifiers(given >= 2 ? params[1] : 1);
-            if (b == '~') {
+            if (marker != 0) {
+                note_reply(marker, b, std::span(params.data(), std::min(given, params.size())));
+            } else if (b == 'u') {
+                report_key(params[0], given >= 2 ? params[1] : 1);
+            } else if (b == '~' && params[0] == 27 && given >= 3) {
+                report_key(params[2], params[1]);
+            } else if (b == '~') {
                 if (const auto key = tilde_key(params[0], m)) emit(*key);
             } else if (const auto cursor = cursor_final(b)) {
                 emit(cursor_key(*cursor, m));
@@ -271,6 +298,8 @@ KeyDecoder::Parse KeyDecoder::decode_ss3(std::size_t& used, bool settle) {
             emit(cursor_key(*cursor, m));
         } else if (const auto keypad = keypad_byte(b)) {
             byte_key(*keypad);
+        } else if (unambiguous_) {
+            escape_then_next(used);
         } else {
             // ESC O and a byte that is no key: Alt-O, then the byte.
             emit(Key{0, *alt_scan('o')});
@@ -279,6 +308,10 @@ KeyDecoder::Parse KeyDecoder::decode_ss3(std::size_t& used, bool settle) {
         return Parse::done;
     }
     if (!settle) return Parse::incomplete;
+    if (unambiguous_) {
+        escape_then_next(used);
+        return Parse::done;
+    }
     emit(Key{0, *alt_scan('o')});
     used = 2;
     return Parse::done;
@@ -309,6 +342,57 @@ KeyDecoder::Parse KeyDecoder::decode_utf8(std::size_t& used, bool settle) {
     used = length;
     if (const auto code = cp437_code(code_point)) byte_key(*code);
     return Parse::done;
+}
+
+// A terminal that reports Esc and Alt itself sends ESC and a byte only for the Esc key and
+// then that byte.
+void KeyDecoder::escape_then_next(std::size_t& used) {
+    byte_key(esc);
+    used = 1;
+}
+
+// A key reported as its code and modifiers (kitty's CSI u, xterm's and tmux's CSI 27 ~).
+void KeyDecoder::report_key(int code, int modifier_parameter) {
+    const Modifiers m = modifiers(modifier_parameter);
+    if (m.alt) unambiguous_ = true; // this terminal sends Alt as a report, never as ESC
+    if (code == tab && m.shift) {
+        emit(Key{0, scan::shift_tab});
+        return;
+    }
+    if (code < 0x20 || code == del) {
+        byte_key(static_cast<std::uint8_t>(code));
+        return;
+    }
+    if (code < 0x80) {
+        const auto c = static_cast<std::uint8_t>(code);
+        if (m.alt) {
+            if (const auto alt = alt_scan(c)) {
+                emit(Key{0, *alt});
+                return;
+            }
+        }
+        if (m.ctrl) {
+            if (const auto control = control_byte(c)) {
+                byte_key(*control);
+                return;
+            }
+        }
+        byte_key(m.shift && c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c);
+        return;
+    }
+    if (const auto cp437 = cp437_code(static_cast<char32_t>(code))) byte_key(*cp437);
+}
+
+// What the terminal answered to the queries of key_reports_on; other replies (device
+// attributes and the like) are no keys either.
+void KeyDecoder::note_reply(std::uint8_t marker, std::uint8_t final_byte,
+                            std::span<const int> params) {
+    const int first = params.empty() ? 0 : params[0];
+    const int second = params.size() < 2 ? 0 : params[1];
+    const bool kitty_disambiguates = marker == '?' && final_byte == 'u' && (first & 1) != 0;
+    const bool modifies_other_keys =
+        marker == '>' && final_byte == 'm' && first == 4 && second >= 2;
+    if (kitty_disambiguates || modifies_other_keys) unambiguous_ = true;
 }
 
 void KeyDecoder::byte_key(std::uint8_t byte) {

@@ -19,7 +19,7 @@ namespace nelmo::platform::posix {
 using namespace std::chrono_literals;
 
 inline constexpr std::uint8_t command_prefix = 0x1D; // Ctrl-]
-// An ESC with nothing after it for this long is the Esc key.
+// An ESC with nothing after it for this long is the Esc key (unless --escape-time says).
 inline constexpr Duration escape_timeout = 50ms;
 
 // One line of the key mapping that `--help` and the README show.
@@ -39,8 +39,11 @@ class KeyDecoder {
     // When expire() has something to settle.
     std::optional<TimePoint> deadline() const {
         if (pending_count_ == 0) return std::nullopt;
-        return pending_since_ + escape_timeout;
+        return pending_since_ + escape_time_;
     }
+    void set_escape_time(Duration time) { escape_time_ = time; }
+    // The terminal reports Esc and Alt unambiguously, so ESC and a letter are two keys.
+    bool unambiguous() const { return unambiguous_; }
 
     std::optional<Key> next_key();
     bool has_key() const { return !keys_.empty(); }
@@ -55,12 +58,17 @@ class KeyDecoder {
     Parse decode_csi(std::size_t& used, bool settle);
     Parse decode_ss3(std::size_t& used, bool settle);
     Parse decode_utf8(std::size_t& used, bool settle);
+    void report_key(int code, int modifier_parameter);
+    void note_reply(std::uint8_t marker, std::uint8_t final_byte, std::span<const int> params);
+    void escape_then_next(std::size_t& used);
     void byte_key(std::uint8_t byte);
     void emit(Key key);
 
     std::array<std::uint8_t, 64> pending_{};
     std::size_t pending_count_ = 0;
     TimePoint pending_since_{};
+    Duration escape_time_ = escape_timeout;
+    bool unambiguous_ = false;
     std::deque<Key> keys_;
     bool prefix_ = false;
     bool hold_ = false;

@@ -201,6 +201,7 @@ PosixPlatform::PosixPlatform(const PosixOptions& options)
         posix_lines_[i] = dynamic_cast<PosixLine*>(lines_[i].get());
         if (posix_lines_[i] != nullptr) posix_lines_[i]->set_on_chunk(on_line_chunk, this);
     }
+    keys_.set_escape_time(options.escape_time);
     machine_.equipment = equipment_word_for(options);
     machine_.addresses = {
         static_cast<std::uint16_t>(options.com[0].kind != LineOption::Kind::absent ? 0x3F8 : 0),

@@ -30,6 +30,7 @@ struct PosixOptions {
     std::string printer; // a path, or '|' and a command; empty: no printer
     bool printer_text = false;
     bool monochrome = false;
+    Duration escape_time = escape_timeout; // how long a lone ESC waits to become the Esc key
     std::vector<std::pair<char, std::string>> drives;
     std::string terminfo_dir; // the nelmo description's directory; empty when not found
     std::string term;         // TERM of the programs on exec: lines

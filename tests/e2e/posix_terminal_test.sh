@@ -197,6 +197,22 @@ printer_text)
     ! grep -q $'[\r\f]' "$work/printed" || fail "CR or FF in the text"
     [[ $(wc -l <"$work/printed") == 24 ]] || fail "$(wc -l <"$work/printed") lines"
     ;;
+kitty_keys_quit | kitty_keys_term | kitty_keys_segv)
+    command -v python3 >/dev/null || exit 77
+    python3 "$(dirname "$0")/kitty_terminal.py" "$nelmo" "$work" "$limit" "${case_name#kitty_keys_}" ||
+        fail "with a terminal that speaks the kitty keyboard protocol"
+    ;;
+escape_time)
+    # Without key reports (tmux here), an Esc waits --escape-time for a key that makes it Alt:
+    # Esc, a pause well within the time, then e is Alt-E (local echo), and the next two
+    # keys reach the program alone.
+    start 100 30 --escape-time 3000 --com1 "exec:stty raw -echo; echo READY; head -c 2 | od -An -tx1; exec sleep 600"
+    past_notice READY
+    keys Escape
+    sleep 0.3 # a typist's pause, shorter than the time set
+    keys e z z
+    wait_until "the program's bytes" shows " 7a 7a"
+    ;;
 typed_keys)
     shell_line
     keys 'echo typed-$((6*7))' Enter
