@@ -10,7 +10,8 @@ deadline = time.monotonic() + limit
 master, slave = pty.openpty()
 fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 100, 0, 0))
 got = os.path.join(work, "got")
-line = f"exec:stty raw -echo; echo READY; head -c 2 >{got}; exec sleep 600"
+ready = os.path.join(work, "ready")
+line = f"exec:stty raw -echo; touch {ready}; head -c 2 >{got}; exec sleep 600"
 proc = subprocess.Popen([nelmo, "--com1", line], stdin=slave, stdout=slave, stderr=slave,
                         start_new_session=True)
 os.close(slave)
@@ -23,31 +24,40 @@ def fail(why):
     sys.exit(f"{why}; nelmo wrote {seen[-400:]!r}")
 
 
-def read_until(what):
+def drain():
+    """Reads what nelmo wrote, so that its writes never wait for this terminal."""
     global seen
+    try:
+        seen += os.read(master, 65536)
+    except BlockingIOError:
+        time.sleep(0.01)
+    except OSError:
+        fail("the terminal closed")
+
+
+def read_until(what):
     while what not in seen:
         if time.monotonic() > deadline:
             fail(f"timed out waiting for {what!r}")
-        try:
-            seen += os.read(master, 65536)
-        except BlockingIOError:
-            time.sleep(0.01)
-        except OSError:
-            fail(f"the terminal closed before {what!r}")
+        drain()
+
+
+def wait_for_file(path, size, why):
+    while not (os.path.exists(path) and os.path.getsize(path) >= size):
+        if time.monotonic() > deadline:
+            fail(why)
+        drain()
 
 
 read_until(b"\033[?u")
 if seen.index(b"\033[>1u") > seen.index(b"\033[?u"):
     fail("the flags were queried before they were pushed")
 os.write(master, b"\033[?1u")
-read_until(b"continue....")
+read_until(b"continue....")  # the notice is painted at once, before any key is read
 os.write(master, b"\033OP")
-read_until(b"READY")
+wait_for_file(ready, 0, "the line's program did not start")
 os.write(master, b"\033r")
-while not (os.path.exists(got) and os.path.getsize(got) >= 2):
-    if time.monotonic() > deadline:
-        fail("the program got nothing")
-    time.sleep(0.02)
+wait_for_file(got, 2, "the program got nothing")
 with open(got, "rb") as f:
     received = f.read()
 if received != b"\033r":
