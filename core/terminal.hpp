@@ -13,6 +13,7 @@
 #include "serial/serial_port.hpp"
 #include "setup/setup_screen.hpp"
 #include "transfer/transfer_commands.hpp"
+#include "transfer/xmodem_protocol.hpp"
 
 namespace nelmo::core {
 
@@ -35,6 +36,7 @@ struct Terminal {
     setup::SetupState setup;
     dialer::DialerState dialer;
     transfer::TransferState transfer;
+    transfer::XmodemState xmodem;
 
     platform::SerialLine& line() { return platform.serial_line(port.port_index); }
 };

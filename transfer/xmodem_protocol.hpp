@@ -1,0 +1,60 @@
+// The steps both XMODEM directions share: the state of a transfer, the byte wait with its
+// time-out unit, sending, the key check, the quiet spell, the cancel sequence and the block
+// count shown on each block line.
+#pragma once
+
+#include "platform/platform.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace nelmo::core {
+struct Terminal;
+}
+
+namespace nelmo::transfer {
+
+struct XmodemState {
+    std::uint8_t crc_mode = 0;
+    std::uint8_t block_number = 0;
+    std::uint16_t block_count = 0;
+    std::uint8_t error_count = 0;
+    std::uint8_t soh_seen = 0;
+    std::uint8_t block_sum = 0;
+    std::uint16_t crc_register = 0;
+};
+
+// Time-outs, in units.
+inline constexpr int block_start_wait = 10;
+inline constexpr int reply_wait = 10;
+inline constexpr int byte_wait = 1;
+inline constexpr int check_byte_wait = 2;
+inline constexpr int error_quiet_spell = 1;
+inline constexpr int cancel_quiet_spell = 5;
+// Failures of one block (or of the EOT) that end a transfer.
+inline constexpr int error_limit = 10;
+// The longest a quiet spell lasts while the host goes on sending: longer than a block takes at
+// 110 bit/s, short enough that Ctrl-X at the next key check is seen.
+inline constexpr int quiet_spell_limit = 20;
+
+enum class KeyCheck : std::uint8_t { go_on, cancel };
+enum class Outcome : std::uint8_t { done, failed };
+
+// The next received byte within `units`, added to `block_sum` and pushed into `crc_register`.
+std::optional<std::uint8_t> xmodem_wait_byte(core::Terminal& t, int units);
+// Sent whatever the flow-control state: every byte value must go out.
+void xmodem_send_byte(core::Terminal& t, std::uint8_t byte);
+// Acts on a waiting key: Ctrl-X sends CAN and cancels, Ctrl-C ends the program.
+KeyCheck xmodem_key_check(core::Terminal& t);
+// Takes bytes until the line has been quiet for `units`, or for at most `quiet_spell_limit`
+// when the host never stops.
+void wait_for_quiet(core::Terminal& t, int units);
+void xmodem_cancel(core::Terminal& t);
+void show_block_count(core::Terminal& t);
+// A message of the transfer; XMODEM's line breaks are CR LF.
+void show_xmodem_text(core::Terminal& t, std::string_view text);
+// "XMODEM Terminated" and the beep that end every transfer.
+void show_xmodem_end(core::Terminal& t);
+
+} // namespace nelmo::transfer
