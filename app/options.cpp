@@ -1,6 +1,7 @@
 #include "app/options.hpp"
 
 #include "platform/posix/key_decoder.hpp"
+#include "platform/posix/line_kinds.hpp"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,19 @@ namespace nelmo::app {
 namespace {
 
 using platform::posix::LineOption;
+
+// The kinds of LINE, by the prefix that names them; the last row, without one, is a device.
+struct LineKind {
+    std::string_view prefix;
+    std::optional<LineOption> (*make)(std::string_view rest);
+};
+
+constexpr std::array<LineKind, 2> line_kinds{
+    {
+     {"exec:", platform::posix::program_line},
+     {"", platform::posix::device_line},
+     }
+};
 
 enum class Name : std::uint8_t {
     com1,
@@ -65,18 +79,10 @@ const OptionRow* find_option(std::string_view name, bool& ambiguous) {
 }
 
 std::optional<LineOption> parse_line(std::string_view value) {
-    LineOption line;
-    if (value.starts_with("exec:")) {
-        const std::string_view command = value.substr(5);
-        if (command.find_first_not_of(" \t") == std::string_view::npos) return std::nullopt;
-        line.kind = LineOption::Kind::program;
-        line.argv = {"/bin/sh", "-c", std::string(command)};
-        return line;
+    for (const auto& kind : line_kinds) {
+        if (value.starts_with(kind.prefix)) return kind.make(value.substr(kind.prefix.size()));
     }
-    if (value.empty()) return std::nullopt;
-    line.kind = LineOption::Kind::device;
-    line.path = std::string(value);
-    return line;
+    return std::nullopt;
 }
 
 std::optional<long> parse_speed(std::string_view value) {
@@ -187,11 +193,7 @@ ParsedOptions parse_options(std::span<char*> args, const char* shell) {
         return {std::nullopt, "option '--printer-text' needs --printer"};
     }
     auto& com1 = options.platform.com[0];
-    if (com1.kind == LineOption::Kind::absent) {
-        com1.kind = LineOption::Kind::program;
-        const std::string program = shell != nullptr && *shell != '\0' ? shell : "/bin/sh";
-        com1.argv = {program};
-    }
+    if (!com1.make) com1 = platform::posix::shell_line(shell != nullptr ? shell : "");
     return {options, {}};
 }
 

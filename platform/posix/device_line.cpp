@@ -1,9 +1,10 @@
 // A serial device through termios: raw mode from the line parameters, DTR and RTS on, errors
 // and breaks marked in the input, an exclusive lock (flock and the UUCP lock file), and a
 // device that disappears and comes back.
-#include "platform/posix/serial_lines.hpp"
-
 #include "platform/posix/custom_speed.hpp"
+#include "platform/posix/line_kinds.hpp"
+#include "platform/posix/line_settings.hpp"
+#include "platform/posix/posix_platform.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -27,7 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr Duration reopen_interval = 1s;
 constexpr Duration modem_cache = 10ms;
 
 TimePoint steady_now() {
@@ -186,10 +186,41 @@ ErrorCounts read_counts(int fd, bool& known) {
                        static_cast<long>(counts.overrun) + counts.buf_overrun};
 }
 
-} // namespace
+class DeviceLine final : public PosixLine {
+  public:
+    // `pinned_speed` > 0 replaces the speed bits of the line parameters.
+    DeviceLine(std::string path, long pinned_speed)
+        : path_(std::move(path)), pinned_speed_(pinned_speed) {}
+    ~DeviceLine() override;
 
-DeviceLine::DeviceLine(std::string path, long pinned_speed)
-    : path_(std::move(path)), pinned_speed_(pinned_speed) {}
+    std::string open() override;
+    void initialise(std::uint8_t line_parameters) override;
+    void set_break(bool on) override;
+    bool holds_back_itself() const override { return false; }
+
+  private:
+    std::uint8_t modem_lines() override;
+    std::size_t decode(std::span<const std::uint8_t> raw, std::span<SerialEvent> events) override;
+    void lost() override;
+    void reopen() override { open_and_lock(); }
+    std::string open_and_lock();
+    // False when the driver refuses the speed.
+    bool apply_line_parameters();
+    void release_uucp_lock();
+
+    std::string path_;
+    long pinned_speed_;
+    std::uint8_t line_parameters_ = 0x03 | 0xE0; // 9600 8N1 until the terminal initialises it
+    MarkedInputDecoder marks_;
+    ErrorCounts last_counts_{};
+    bool counts_known_ = false;
+    std::string uucp_lock_;
+    std::uint8_t cached_modem_ = 0;
+    TimePoint modem_read_at_{};
+    bool modem_read_ = false;
+};
+
+} // namespace
 
 DeviceLine::~DeviceLine() {
     close_fd();
@@ -229,14 +260,14 @@ std::string DeviceLine::open_and_lock() {
         }
     }
     fd_ = fd;
-    gone_ = false;
+    stop_retrying();
     marks_.reset();
     last_counts_ = read_counts(fd_, counts_known_);
     if (!apply_line_parameters()) {
         close_fd();
         return "the driver does not take the speed " + std::to_string(pinned_speed_);
     }
-    mark_readable();
+    mark_ready();
     return {};
 }
 
@@ -274,7 +305,7 @@ bool DeviceLine::apply_line_parameters() {
 void DeviceLine::initialise(std::uint8_t line_parameters) {
     line_parameters_ = line_parameters;
     if (fd_ < 0) {
-        open_and_lock();
+        reopen();
         return;
     }
     apply_line_parameters();
@@ -300,22 +331,10 @@ std::size_t DeviceLine::decode(std::span<const std::uint8_t> raw, std::span<Seri
 void DeviceLine::lost() {
     close_fd();
     release_uucp_lock();
-    gone_ = true;
-    next_reopen_ = steady_now() + reopen_interval;
+    retry_every_second();
 }
 
-void DeviceLine::service(TimePoint now) {
-    if (!gone_ || now < next_reopen_) return;
-    next_reopen_ = now + reopen_interval;
-    open_and_lock();
-}
-
-std::optional<TimePoint> DeviceLine::next_service() const {
-    if (!gone_) return std::nullopt;
-    return next_reopen_;
-}
-
-std::uint8_t DeviceLine::modem_status() {
+std::uint8_t DeviceLine::modem_lines() {
     const TimePoint now = steady_now();
     if (modem_read_ && now - modem_read_at_ < modem_cache) return cached_modem_;
     std::uint8_t bits = 0;
@@ -323,29 +342,29 @@ std::uint8_t DeviceLine::modem_status() {
     if (fd_ < 0) {
         bits = 0;
     } else if (::ioctl(fd_, TIOCMGET, &lines) != 0) {
-        bits = 0xB0; // a device without modem lines (a pseudo-terminal): always connected
+        bits = modem_connected; // a device without modem lines (a pseudo-terminal)
     } else {
-        if ((lines & TIOCM_CAR) != 0) bits |= 0x80;
-        if ((lines & TIOCM_RNG) != 0) bits |= 0x40;
-        if ((lines & TIOCM_DSR) != 0) bits |= 0x20;
-        if ((lines & TIOCM_CTS) != 0) bits |= 0x10;
+        if ((lines & TIOCM_CAR) != 0) bits |= modem_cd;
+        if ((lines & TIOCM_RNG) != 0) bits |= modem_ri;
+        if ((lines & TIOCM_DSR) != 0) bits |= modem_dsr;
+        if ((lines & TIOCM_CTS) != 0) bits |= modem_cts;
     }
-    const std::uint8_t changed = bits ^ last_modem_;
-    std::uint8_t deltas = 0;
-    if ((changed & 0x10) != 0) deltas |= 0x01;
-    if ((changed & 0x20) != 0) deltas |= 0x02;
-    if ((last_modem_ & 0x40) != 0 && (bits & 0x40) == 0) deltas |= 0x04;
-    if ((changed & 0x80) != 0) deltas |= 0x08;
-    last_modem_ = bits;
     cached_modem_ = bits;
     modem_read_ = true;
     modem_read_at_ = now;
-    return static_cast<std::uint8_t>(bits | deltas);
+    return bits;
 }
 
 void DeviceLine::set_break(bool on) {
     if (fd_ < 0) return;
     ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK, 0);
+}
+
+std::optional<LineOption> device_line(std::string_view path) {
+    if (path.empty()) return std::nullopt;
+    return LineOption{std::string(path), [path = std::string(path)](const PosixOptions& options) {
+                          return std::make_unique<DeviceLine>(path, options.baud);
+                      }};
 }
 
 } // namespace nelmo::platform::posix

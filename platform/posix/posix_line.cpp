@@ -1,8 +1,7 @@
-#include "platform/posix/serial_lines.hpp"
+#include "platform/posix/posix_line.hpp"
 
 #include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <unistd.h>
 
 namespace nelmo::platform::posix {
@@ -13,6 +12,7 @@ using namespace std::chrono_literals;
 
 // An empty read is not repeated sooner than this unless a poll saw the line readable.
 constexpr Duration empty_read_interval = 1ms;
+constexpr Duration retry_interval = 1s;
 
 TimePoint steady_now() {
     return std::chrono::steady_clock::now();
@@ -20,11 +20,30 @@ TimePoint steady_now() {
 
 } // namespace
 
+std::uint8_t ModemDeltas::with_deltas(std::uint8_t lines) {
+    const std::uint8_t changed = lines ^ last_;
+    std::uint8_t deltas = 0;
+    if ((changed & modem_cts) != 0) deltas |= 0x01;
+    if ((changed & modem_dsr) != 0) deltas |= 0x02;
+    if ((last_ & modem_ri) != 0 && (lines & modem_ri) == 0) deltas |= 0x04;
+    if ((changed & modem_cd) != 0) deltas |= 0x08;
+    last_ = lines;
+    return static_cast<std::uint8_t>(lines | deltas);
+}
+
 std::size_t PosixLine::decode(std::span<const std::uint8_t> raw, std::span<SerialEvent> events) {
     for (std::size_t i = 0; i < raw.size(); ++i) {
         events[i] = SerialEvent{SerialEvent::Cause::received_data, raw[i], 0};
     }
     return raw.size();
+}
+
+void PosixLine::encode(std::uint8_t byte) {
+    output_.push_back(byte);
+}
+
+void PosixLine::queue_output(std::span<const std::uint8_t> bytes) {
+    output_.insert(output_.end(), bytes.begin(), bytes.end());
 }
 
 bool PosixLine::read_chunk() {
@@ -61,7 +80,7 @@ std::optional<SerialEvent> PosixLine::next_event(bool may_receive) {
 
 // A line that is down keeps the byte: the transmitter stays busy until the line is back.
 void PosixLine::transmit(std::uint8_t byte) {
-    output_.push_back(byte);
+    encode(byte);
     flush_output();
 }
 
@@ -86,6 +105,22 @@ void PosixLine::close_fd() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     transmitter_interrupt_ = false;
+}
+
+void PosixLine::retry_every_second() {
+    retrying_ = true;
+    next_retry_ = steady_now() + retry_interval;
+}
+
+void PosixLine::service(TimePoint now) {
+    if (!retrying_ || now < next_retry_) return;
+    next_retry_ = now + retry_interval;
+    reopen();
+}
+
+std::optional<TimePoint> PosixLine::next_service() const {
+    if (!retrying_) return std::nullopt;
+    return next_retry_;
 }
 
 } // namespace nelmo::platform::posix

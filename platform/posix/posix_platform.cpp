@@ -1,5 +1,6 @@
 #include "platform/posix/posix_platform.hpp"
 
+#include "platform/posix/absent_line.hpp"
 #include "platform/posix/printer_text.hpp"
 
 #include <cerrno>
@@ -22,14 +23,8 @@ constexpr Duration longest_sleep = 50ms;
 constexpr double ticks_per_second = 1193182.0 / 65536.0;
 constexpr std::size_t printer_buffer = 4096;
 
-std::unique_ptr<SerialLine> make_line(const LineOption& option, const PosixOptions& options) {
-    switch (option.kind) {
-    case LineOption::Kind::device: return std::make_unique<DeviceLine>(option.path, options.baud);
-    case LineOption::Kind::program:
-        return std::make_unique<ProgramLine>(
-            ProgramCommand{option.argv, options.term, options.terminfo_dir});
-    case LineOption::Kind::absent: break;
-    }
+std::unique_ptr<PosixLine> make_line(const LineOption& option, const PosixOptions& options) {
+    if (option.make) return option.make(options);
     return std::make_unique<AbsentLine>();
 }
 
@@ -169,7 +164,7 @@ void PosixPrinter::close() {
 std::uint16_t equipment_word_for(const PosixOptions& options) {
     int ports = 0;
     for (const auto& line : options.com) {
-        if (line.kind != LineOption::Kind::absent) ++ports;
+        if (line.make) ++ports;
     }
     const int printers = options.printer.empty() ? 0 : 1;
     const int display = options.monochrome ? 3 : 2;
@@ -198,14 +193,12 @@ PosixPlatform::PosixPlatform(const PosixOptions& options)
     : options_(options), painter_(options.monochrome ? Display::monochrome : Display::colour) {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         lines_[i] = make_line(options.com[i], options);
-        posix_lines_[i] = dynamic_cast<PosixLine*>(lines_[i].get());
-        if (posix_lines_[i] != nullptr) posix_lines_[i]->set_on_chunk(on_line_chunk, this);
+        lines_[i]->set_on_chunk(on_line_chunk, this);
     }
     keys_.set_escape_time(options.escape_time);
     machine_.equipment = equipment_word_for(options);
-    machine_.addresses = {
-        static_cast<std::uint16_t>(options.com[0].kind != LineOption::Kind::absent ? 0x3F8 : 0),
-        static_cast<std::uint16_t>(options.com[1].kind != LineOption::Kind::absent ? 0x2F8 : 0)};
+    machine_.addresses = {static_cast<std::uint16_t>(options.com[0].make ? 0x3F8 : 0),
+                          static_cast<std::uint16_t>(options.com[1].make ? 0x2F8 : 0)};
     for (const auto& [letter, directory] : options.drives)
         files_.map_drive(letter, directory);
 }
@@ -215,11 +208,9 @@ PosixPlatform::~PosixPlatform() {
 }
 
 std::string PosixPlatform::open() {
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (auto* device = dynamic_cast<DeviceLine*>(lines_[i].get())) {
-            const std::string error = device->open();
-            if (!error.empty()) return error;
-        }
+    for (const auto& line : lines_) {
+        const std::string error = line->open();
+        if (!error.empty()) return error;
     }
     if (!options_.printer.empty()) {
         const std::string error = printer_.open(options_.printer, options_.printer_text);
@@ -303,21 +294,19 @@ void PosixPlatform::wait_until(TimePoint deadline) {
     refresh_screen(true);
     printer_.flush();
     TimePoint now = clock_.now();
-    for (auto* line : posix_lines_) {
-        if (line != nullptr) line->service(now);
-    }
+    for (const auto& line : lines_)
+        line->service(now);
     // Keys already decoded do not end a wait: the key readers take them before they wait, and
     // a timed wait (a beep, a pause, a sequence time-out) must not spin while keys are queued.
     if (termination_requested()) return;
-    for (auto* line : posix_lines_) {
-        if (line != nullptr && line->ready()) return;
+    for (const auto& line : lines_) {
+        if (line->ready()) return;
     }
     // An Esc whose time is up is settled now: its passed deadline would end every wait at once.
     expire_escape(keys_, clock_);
     TimePoint until = std::min(deadline, now + longest_sleep);
     if (const auto escape = keys_.deadline()) until = std::min(until, *escape);
-    for (auto* line : posix_lines_) {
-        if (line == nullptr) continue;
+    for (const auto& line : lines_) {
         if (const auto at = line->next_service()) until = std::min(until, *at);
     }
     if (until <= now) return;
@@ -327,13 +316,12 @@ void PosixPlatform::wait_until(TimePoint deadline) {
     fds[count++] = pollfd{host_.input_fd(), POLLIN, 0};
     if (host_.wake_fd() >= 0) fds[count++] = pollfd{host_.wake_fd(), POLLIN, 0};
     std::array<PosixLine*, 4> owner{};
-    for (auto* line : posix_lines_) {
-        if (line == nullptr) continue;
+    for (const auto& line : lines_) {
         short events = 0;
         if (line->wants_input()) events |= POLLIN;
         if (line->wants_output()) events |= POLLOUT;
         if (events == 0) continue;
-        owner[count] = line;
+        owner[count] = line.get();
         fds[count++] = pollfd{line->poll_fd(), events, 0};
     }
     const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(until - now);
@@ -348,7 +336,7 @@ void PosixPlatform::wait_until(TimePoint deadline) {
     for (std::size_t i = 1; i < count; ++i) {
         if (fds[i].revents == 0) continue;
         if (owner[i] != nullptr) {
-            owner[i]->mark_readable();
+            owner[i]->mark_ready();
         } else {
             host_.drain_wake();
         }

@@ -6,8 +6,8 @@
 #include "platform/posix/host_terminal.hpp"
 #include "platform/posix/key_decoder.hpp"
 #include "platform/posix/posix_files.hpp"
+#include "platform/posix/posix_line.hpp"
 #include "platform/posix/screen_painter.hpp"
-#include "platform/posix/serial_lines.hpp"
 
 #include <array>
 #include <memory>
@@ -15,14 +15,6 @@
 #include <vector>
 
 namespace nelmo::platform::posix {
-
-// What a port's option says: nothing, a device path, or a program to run.
-struct LineOption {
-    enum class Kind : std::uint8_t { absent, device, program };
-    Kind kind = Kind::absent;
-    std::string path;              // device
-    std::vector<std::string> argv; // program
-};
 
 struct PosixOptions {
     std::array<LineOption, 2> com{};
@@ -147,8 +139,7 @@ class PosixPlatform final : public Platform {
     PosixPrinter printer_;
     PosixMachine machine_;
     PosixFiles files_;
-    std::array<std::unique_ptr<SerialLine>, 2> lines_;
-    std::array<PosixLine*, 2> posix_lines_{};
+    std::array<std::unique_ptr<PosixLine>, 2> lines_;
     std::string exit_text_;
     std::string paint_buffer_;
     std::uint64_t painted_generation_ = ~std::uint64_t{0};

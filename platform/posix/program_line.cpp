@@ -1,6 +1,7 @@
 // A program on a new pseudo-terminal of 80x24: DSR, CTS and CD on while it runs; when it
 // ends CD drops and the line is quiet until the terminal initialises the line again.
-#include "platform/posix/serial_lines.hpp"
+#include "platform/posix/line_kinds.hpp"
+#include "platform/posix/posix_platform.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -17,8 +18,13 @@ namespace nelmo::platform::posix {
 
 namespace {
 
-constexpr std::uint8_t modem_running = 0xB0; // CD, DSR, CTS
-constexpr std::uint8_t modem_ended = 0x30;   // DSR, CTS
+constexpr std::uint8_t modem_ended = modem_dsr | modem_cts;
+
+struct ProgramCommand {
+    std::vector<std::string> argv;
+    std::string term;
+    std::string terminfo_dir; // added to the program's terminfo search path; may be empty
+};
 
 // The environment of the program: this one's, with TERM and the terminfo search path set.
 std::vector<std::string> program_environment(const ProgramCommand& command) {
@@ -70,6 +76,34 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     const char* reason = std::strerror(errno);
     ::dprintf(2, "nelmo: cannot run %s: %s\r\n", argv[0], reason);
     ::_exit(127);
+}
+
+class ProgramLine final : public PosixLine {
+  public:
+    explicit ProgramLine(ProgramCommand command) : command_(std::move(command)) {}
+    ~ProgramLine() override;
+
+    void initialise(std::uint8_t line_parameters) override;
+    void set_break(bool) override {}
+    bool holds_back_itself() const override { return true; }
+    void service(TimePoint now) override;
+
+  private:
+    std::uint8_t modem_lines() override { return running_ ? modem_connected : modem_ended; }
+    void start();
+    void lost() override;
+    void reap();
+
+    ProgramCommand command_;
+    int child_ = -1;
+    bool running_ = false;
+};
+
+LineOption program_option(std::string text, std::vector<std::string> argv) {
+    return LineOption{std::move(text), [argv = std::move(argv)](const PosixOptions& options) {
+                          return std::make_unique<ProgramLine>(
+                              ProgramCommand{argv, options.term, options.terminfo_dir});
+                      }};
 }
 
 } // namespace
@@ -124,7 +158,7 @@ void ProgramLine::start() {
     fd_ = master;
     child_ = pid;
     running_ = true;
-    mark_readable();
+    mark_ready();
 }
 
 // The program closed its terminal: its output is all read, the line goes quiet.
@@ -144,19 +178,14 @@ void ProgramLine::service(TimePoint) {
     if (!running_) reap();
 }
 
-std::optional<TimePoint> ProgramLine::next_service() const {
-    return std::nullopt;
+std::optional<LineOption> program_line(std::string_view command) {
+    if (command.find_first_not_of(" \t") == std::string_view::npos) return std::nullopt;
+    return program_option("exec:" + std::string(command), {"/bin/sh", "-c", std::string(command)});
 }
 
-std::uint8_t ProgramLine::modem_status() {
-    const std::uint8_t now = running_ ? modem_running : modem_ended;
-    const std::uint8_t changed = now ^ last_modem_;
-    last_modem_ = now;
-    std::uint8_t deltas = 0;
-    if ((changed & 0x80) != 0) deltas |= 0x08;
-    if ((changed & 0x20) != 0) deltas |= 0x02;
-    if ((changed & 0x10) != 0) deltas |= 0x01;
-    return static_cast<std::uint8_t>(now | deltas);
+LineOption shell_line(std::string_view shell) {
+    const std::string program = shell.empty() ? "/bin/sh" : std::string(shell);
+    return program_option("exec:" + program, {program});
 }
 
 } // namespace nelmo::platform::posix

@@ -1,0 +1,122 @@
+// What every line of the real machine shares: its descriptor read in chunks into a buffer of
+// interrupts and handed out one at a time (nothing is read while the terminal has no room, so
+// the OS buffer extends the ring), an output buffer written without blocking, the hooks a
+// kind uses to decode what it reads and encode what it sends, the modem change bits, and the
+// retry every second of a line that went away. Each kind of line is a file of its own.
+#pragma once
+
+#include "platform/platform.hpp"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nelmo::platform::posix {
+
+struct PosixOptions;
+
+// The modem status register's change bits, worked out against the lines last read: delta
+// CTS 0x01, delta DSR 0x02, trailing edge of RI 0x04, delta CD 0x08.
+class ModemDeltas {
+  public:
+    std::uint8_t with_deltas(std::uint8_t lines);
+
+  private:
+    std::uint8_t last_ = 0;
+};
+
+inline constexpr std::uint8_t modem_cts = 0x10;
+inline constexpr std::uint8_t modem_dsr = 0x20;
+inline constexpr std::uint8_t modem_ri = 0x40;
+inline constexpr std::uint8_t modem_cd = 0x80;
+// The lines of a connected peer that has no modem lines of its own.
+inline constexpr std::uint8_t modem_connected = modem_cd | modem_dsr | modem_cts;
+
+class PosixLine : public SerialLine {
+  public:
+    PosixLine() = default;
+    PosixLine(const PosixLine&) = delete;
+    PosixLine& operator=(const PosixLine&) = delete;
+
+    // Takes the line at start (opens, locks, connects); an error text naming the line and the
+    // reason, empty on success.
+    virtual std::string open() { return {}; }
+
+    std::optional<SerialEvent> next_event(bool may_receive) override;
+    bool transmitter_empty() override { return fd_ >= 0 && output_.empty(); }
+    void transmit(std::uint8_t byte) override;
+    std::uint8_t modem_status() final { return deltas_.with_deltas(modem_lines()); }
+    void shut_down() override { may_receive_ = false; }
+
+    // What the platform's wait polls: the line's descriptor, for input only when the terminal
+    // last asked for bytes (a full ring would otherwise end every wait at once).
+    int poll_fd() const { return fd_; }
+    virtual bool wants_input() const { return fd_ >= 0 && may_receive_ && !has_buffered_input(); }
+    virtual bool wants_output() const { return fd_ >= 0 && !output_.empty(); }
+    // Bytes already read that the terminal may take now: a wait must not sleep.
+    bool ready() const { return may_receive_ && has_buffered_input(); }
+    // A poll found the descriptor ready (readable, writable or hung up).
+    virtual void mark_ready() { readable_ = true; }
+    // Time-driven work (reopening a line, a program's end); the next time it is due.
+    virtual void service(TimePoint now);
+    virtual std::optional<TimePoint> next_service() const;
+    // Called once per chunk read from the OS, so the frontend keeps up during a flood.
+    void set_on_chunk(void (*callback)(void*), void* context) {
+        on_chunk_ = callback;
+        on_chunk_context_ = context;
+    }
+
+  protected:
+    // CD, RI, DSR and CTS as the 8250 places them, without the change bits.
+    virtual std::uint8_t modem_lines() = 0;
+    // Input hook: turns raw bytes into interrupts (a device decodes its error marks here, a
+    // telnet line its commands); returns how many events it wrote.
+    virtual std::size_t decode(std::span<const std::uint8_t> raw, std::span<SerialEvent> events);
+    // Output hook: the bytes that carry `byte` on the line (a telnet line escapes IAC).
+    virtual void encode(std::uint8_t byte);
+    // Bytes for the line that no transmitted byte asked for (protocol replies).
+    void queue_output(std::span<const std::uint8_t> bytes);
+    // The descriptor failed (device unplugged, program ended, link dropped).
+    virtual void lost() = 0;
+    // Tried every second while the line is down, until it is back.
+    virtual void reopen() {}
+    void retry_every_second();
+    void stop_retrying() { retrying_ = false; }
+    bool retrying() const { return retrying_; }
+    bool has_buffered_input() const { return event_next_ < event_count_; }
+    bool output_pending() const { return !output_.empty(); }
+    // Reads one chunk into the event buffer; false when nothing came.
+    bool read_chunk();
+    void close_fd();
+    void flush_output();
+
+    int fd_ = -1;
+
+  private:
+    static constexpr std::size_t chunk_size = 4096;
+    std::array<SerialEvent, chunk_size + 2> events_{};
+    std::size_t event_count_ = 0;
+    std::size_t event_next_ = 0;
+    std::vector<std::uint8_t> output_;
+    ModemDeltas deltas_;
+    bool transmitter_interrupt_ = false;
+    bool may_receive_ = false;
+    bool readable_ = true;
+    bool retrying_ = false;
+    TimePoint next_retry_{};
+    TimePoint last_empty_read_{};
+    void (*on_chunk_)(void*) = nullptr;
+    void* on_chunk_context_ = nullptr;
+};
+
+// A port's LINE as the options give it: the text, for messages, and how to make the line;
+// without a maker the port has no line.
+struct LineOption {
+    std::string text;
+    std::function<std::unique_ptr<PosixLine>(const PosixOptions&)> make;
+};
+
+} // namespace nelmo::platform::posix
