@@ -14,9 +14,41 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/nelmo-$1-e2e.XXXXXX")
 socket="nelmo-$1-e2e-$$"
 helpers=()
 
+# Every process below the panes of this case's tmux server, deepest first.
+pane_descendants() {
+    local pane
+    for pane in $(tmux -L "$socket" list-panes -a -F '#{pane_pid}' 2>/dev/null); do
+        descendants "$pane"
+    done
+}
+descendants() {
+    local child
+    for child in $(pgrep -P "$1"); do
+        descendants "$child"
+        echo "$child"
+    done
+}
+
+# A process that has not ended (a zombie has).
+running() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+    [[ $state != Z* ]]
+}
+
+# What a case leaves running is killed outright before the server goes: a hang-up reaching a
+# sanitizer build while its leak check stops the world would leave that process spinning.
 cleanup() {
+    local left
+    left=$(pane_descendants)
+    [[ -z $left ]] || kill -KILL $left 2>/dev/null || true
     tmux -L "$socket" kill-server 2>/dev/null || true
     for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # The work directory goes once nothing can write into it any more.
+    local pid deadline=$((SECONDS + 3))
+    for pid in $left "${helpers[@]}"; do
+        while running "$pid" && ((SECONDS < deadline)); do sleep 0.05; done
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
