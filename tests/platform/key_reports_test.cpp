@@ -1,6 +1,7 @@
 // Unambiguous key reports: kitty's CSI u, xterm's and tmux's CSI 27 ~, the terminal's answers
 // to the queries, and the Esc time-out where there are no reports.
 #include "platform/posix/key_decoder.hpp"
+#include "platform/scan_codes.hpp"
 
 #include "tests/support/case_name.hpp"
 
@@ -20,10 +21,6 @@ Key byte(char c) {
 Key ext(std::uint8_t s) {
     return Key{0, s};
 }
-
-constexpr std::uint8_t alt_r = 0x13;
-constexpr std::uint8_t alt_e = 0x12;
-constexpr std::uint8_t alt_x = 0x2D;
 
 std::vector<Key> keys_of(KeyDecoder& decoder) {
     std::vector<Key> keys;
@@ -63,28 +60,30 @@ const Key esc = byte('\033');
 const Key bs = byte('\010');
 
 const ReportCase report_cases[] = {
-    {"no reports: Esc r together is Alt-R", "",               "\033r",             {ext(alt_r)}                },
-    {"kitty: Esc then r",                   kitty,            "\033[27ur",         {esc, byte('r')}            },
-    {"kitty: a raw ESC and r",              kitty,            "\033r",             {esc, byte('r')}            },
-    {"kitty: Alt-r",                        kitty,            "\033[114;3u",       {ext(alt_r)}                },
-    {"kitty: Alt-Shift-e",                  kitty,            "\033[101;4u",       {ext(alt_e)}                },
-    {"kitty: Ctrl-a",                       kitty,            "\033[97;5u",        {byte('\001')}              },
-    {"kitty: Ctrl-Space",                   kitty,            "\033[32;5u",        {ext(scan::ctrl_2)}         },
-    {"kitty: Ctrl-] is the prefix",         kitty,            "\033[93;5ux",       {ext(alt_x)}                },
-    {"kitty: Shift-Tab",                    kitty,            "\033[9;2u",         {ext(scan::shift_tab)}      },
-    {"kitty: Enter and Backspace",          kitty,            "\033[13u\033[127u", {byte('\r'), bs}            },
-    {"kitty: sub-parameters skipped",       kitty,            "\033[114:82;3:1u",  {ext(alt_r)}                },
-    {"kitty: a character beyond ASCII",     kitty,            "\033[233;5u",       {byte('\202')}              },
-    {"kitty: F3 keeps its form",            kitty,            "\033[13~",          {ext(0x3D)}                 },
-    {"kitty: ESC O and no key",             kitty,            "\033O!",            {esc, byte('O'), byte('!')} },
-    {"kitty without flag 1 keeps Alt",      "\033[?0u",       "\033r",             {ext(alt_r)}                },
-    {"modifyOtherKeys 2: Esc then r",       other_keys,       "\033r",             {esc, byte('r')}            },
-    {"modifyOtherKeys: Alt-r",              other_keys,       "\033[27;3;114~",    {ext(alt_r)}                },
-    {"modifyOtherKeys: Ctrl-Shift-a",       other_keys,       "\033[27;6;65~",     {byte('\001')}              },
-    {"modifyOtherKeys 1 keeps Alt",         "\033[>4;1m",     "\033r",             {ext(alt_r)}                },
-    {"an Alt report: ESC is never Alt",     "\033[27;3;101~", "\033r",             {ext(alt_e), esc, byte('r')}},
-    {"tmux extended keys: Ctrl-Enter",      "",               "\033[13;5u",        {byte('\r')}                },
-    {"device attributes are no key",        "",               "\033[?1;2cz",       {byte('z')}                 },
+    {"no reports: Esc r together is Alt-R", "",           "\033r",             {ext(scan::alt_r)}         },
+    {"kitty: Esc then r",                   kitty,        "\033[27ur",         {esc, byte('r')}           },
+    {"kitty: a raw ESC and r",              kitty,        "\033r",             {esc, byte('r')}           },
+    {"kitty: Alt-r",                        kitty,        "\033[114;3u",       {ext(scan::alt_r)}         },
+    {"kitty: Alt-Shift-e",                  kitty,        "\033[101;4u",       {ext(scan::alt_e)}         },
+    {"kitty: Ctrl-a",                       kitty,        "\033[97;5u",        {byte('\001')}             },
+    {"kitty: Ctrl-Space",                   kitty,        "\033[32;5u",        {ext(scan::ctrl_2)}        },
+    {"kitty: Ctrl-] is the prefix",         kitty,        "\033[93;5ux",       {ext(scan::alt_x)}         },
+    {"kitty: Shift-Tab",                    kitty,        "\033[9;2u",         {ext(scan::shift_tab)}     },
+    {"kitty: Enter and Backspace",          kitty,        "\033[13u\033[127u", {byte('\r'), bs}           },
+    {"kitty: sub-parameters skipped",       kitty,        "\033[114:82;3:1u",  {ext(scan::alt_r)}         },
+    {"kitty: a character beyond ASCII",     kitty,        "\033[233;5u",       {byte('\202')}             },
+    {"kitty: F3 keeps its form",            kitty,        "\033[13~",          {ext(scan::f3)}            },
+    {"kitty: ESC O and no key",             kitty,        "\033O!",            {esc, byte('O'), byte('!')}},
+    {"kitty without flag 1 keeps Alt",      "\033[?0u",   "\033r",             {ext(scan::alt_r)}         },
+    {"modifyOtherKeys 2: Esc then r",       other_keys,   "\033r",             {esc, byte('r')}           },
+    {"modifyOtherKeys: Alt-r",              other_keys,   "\033[27;3;114~",    {ext(scan::alt_r)}         },
+    {"modifyOtherKeys: Ctrl-Shift-a",       other_keys,   "\033[27;6;65~",     {byte('\001')}             },
+    {"modifyOtherKeys 1 keeps Alt",         "\033[>4;1m", "\033r",             {ext(scan::alt_r)}         },
+    {"an Alt report: ESC is never Alt",
+     "\033[27;3;101~",                                    "\033r",
+     {ext(scan::alt_e), esc, byte('r')}                                                                   },
+    {"tmux extended keys: Ctrl-Enter",      "",           "\033[13;5u",        {byte('\r')}               },
+    {"device attributes are no key",        "",           "\033[?1;2cz",       {byte('z')}                },
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, KeyReports, ::testing::ValuesIn(report_cases),
@@ -99,7 +98,7 @@ TEST(EscapeTime, ALoneEscWaitsAsLongAsSet) {
     EXPECT_FALSE(decoder.has_key());
     EXPECT_EQ(decoder.deadline(), start + 300ms);
     decoder.feed("r", start + 299ms);
-    EXPECT_EQ(keys_of(decoder), std::vector<Key>{ext(alt_r)}) << "within the time: Alt-R";
+    EXPECT_EQ(keys_of(decoder), std::vector<Key>{ext(scan::alt_r)}) << "within the time: Alt-R";
     decoder.feed("\033", start + 1s);
     decoder.expire(start + 1s + 300ms);
     decoder.feed("r", start + 1s + 300ms);
