@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The scripts around the build: `scripts_test.sh CASE`.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/nelmo-scripts-e2e.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- output:" >&2
+    cat "$work/out" >&2
+    exit 1
+}
+
+case $1 in
+progress_filter)
+    # A build and a test run shown as progress, with the compiler's message, the failed test
+    # and its output, and the summary in full.
+    cat >"$work/in" <<'LOG'
+[1/3] Building CXX object core/a.cpp.o
+/src/core/b.cpp:3:1: warning: unused variable 'x'
+[2/3] Building CXX object core/b.cpp.o
+[3/3] Linking CXX executable nelmo
+Test project /build/dev
+    Start 1: core.one
+1/2 Test #1: core.one .........................   Passed    0.01 sec
+    Start 2: core.two
+2/2 Test #2: core.two .........................***Failed    0.02 sec
+expected 3, got 4
+
+50% tests passed, 1 tests failed out of 2
+LOG
+    "$root/scripts/progress" step <"$work/in" >"$work/out"
+    grep -qx 'step 3/3' "$work/out" || fail "no progress"
+    grep -qF "warning: unused variable 'x'" "$work/out" || fail "the compiler's message is lost"
+    grep -qF '***Failed' "$work/out" || fail "the failed test is lost"
+    grep -qx 'expected 3, got 4' "$work/out" || fail "the failure's output is lost"
+    grep -qF '50% tests passed, 1 tests failed out of 2' "$work/out" || fail "no summary"
+    ! grep -qE 'Passed|Start|Building|Test project' "$work/out" || fail "progress lines shown in full"
+    ;;
+*)
+    echo "unknown case $1" >&2
+    exit 2
+    ;;
+esac
+echo "PASS: $1"
