@@ -36,6 +36,7 @@ enum class Name : std::uint8_t {
     printer_text,
     mono,
     drive,
+    settings,
     term,
     escape_time,
     help,
@@ -48,7 +49,7 @@ struct OptionRow {
     bool takes_value;
 };
 
-constexpr std::array<OptionRow, 11> option_rows{
+constexpr std::array<OptionRow, 12> option_rows{
     {
      {"com1", Name::com1, true},
      {"com2", Name::com2, true},
@@ -57,6 +58,7 @@ constexpr std::array<OptionRow, 11> option_rows{
      {"printer-text", Name::printer_text, false},
      {"mono", Name::mono, false},
      {"drive", Name::drive, true},
+     {"settings", Name::settings, true},
      {"term", Name::term, true},
      {"escape-time", Name::escape_time, true},
      {"help", Name::help, false},
@@ -136,6 +138,10 @@ std::string apply(Options& options, Name id, std::string_view value, std::string
         p.drives.emplace_back(letter, std::string(value.substr(2)));
         return {};
     }
+    case Name::settings:
+        if (value.empty()) return "invalid directory '' for --settings";
+        p.settings_directory = std::string(value);
+        return {};
     case Name::term:
         if (value.empty() || value.find_first_of("/= \t") != std::string_view::npos) {
             return "invalid terminal name '" + std::string(value) + "' for --term";
@@ -215,6 +221,8 @@ std::string usage_text() {
         "                      for a file or a pipe (default: the PC printer's bytes)\n"
         "  --mono              a monochrome display (underline, no colours)\n"
         "  --drive X=DIR       drive X: is the directory DIR (C: is always /)\n"
+        "  --settings DIR      keep PARAMS.DAT and DIALER.DAT in DIR, created when missing\n"
+        "                      (default: the current directory)\n"
         "  --term NAME         TERM of the programs on exec: lines (default: nelmo, or\n"
         "                      vt102 where its description is missing)\n"
         "  --escape-time MS    a lone Esc is the Esc key after MS milliseconds (default\n"

@@ -6,8 +6,10 @@
 #include <dirent.h>
 #include <exception>
 #include <fcntl.h>
+#include <filesystem>
 #include <strings.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace nelmo::platform::posix {
@@ -89,8 +91,21 @@ void PosixFiles::map_drive(char letter, std::string directory) {
     if (index >= 0 && index < 26) drives_[static_cast<std::size_t>(index)] = std::move(directory);
 }
 
+// Kept absolute, so that changing the current directory does not move it.
+std::string PosixFiles::use_settings_directory(const std::string& directory) {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(directory, error);
+    if (!error) std::filesystem::create_directories(path, error);
+    if (!error && !std::filesystem::is_directory(path, error)) {
+        error = std::make_error_code(std::errc::not_a_directory);
+    }
+    if (error) return "cannot use the settings directory " + directory + ": " + error.message();
+    settings_ = path.string();
+    return {};
+}
+
 std::optional<std::string> PosixFiles::host_path(const FileControlBlock& fcb) const {
-    std::string directory = ".";
+    std::string directory = fcb.drive == 0 && !settings_.empty() ? settings_ : ".";
     if (fcb.drive != 0 && fcb.drive != drive_c) {
         if (fcb.drive > 26 || drives_[fcb.drive - 1u].empty()) return std::nullopt;
         directory = drives_[fcb.drive - 1u];

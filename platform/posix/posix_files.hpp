@@ -19,6 +19,10 @@ class PosixFiles final : public Files {
   public:
     // `directory` for a drive letter other than C:; empty leaves it invalid.
     void map_drive(char letter, std::string directory);
+    // The settings files (the FCBs of the current drive) are found and created in `directory`
+    // instead of the current directory, which is created when missing; an error text for the
+    // user, empty on success.
+    std::string use_settings_directory(const std::string& directory);
 
     bool find_file(const FileControlBlock& fcb) override;
     bool open_file(FileControlBlock& fcb) override;
@@ -37,6 +41,7 @@ class PosixFiles final : public Files {
     template <typename Operation> Outcome attempt(Operation operation, std::uint8_t error_class);
 
     std::array<std::string, 26> drives_{};
+    std::string settings_;
 };
 
 } // namespace nelmo::platform::posix

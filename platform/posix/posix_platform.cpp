@@ -212,6 +212,10 @@ std::string PosixPlatform::open() {
         const std::string error = line->open();
         if (!error.empty()) return error;
     }
+    if (!options_.settings_directory.empty()) {
+        const std::string error = files_.use_settings_directory(options_.settings_directory);
+        if (!error.empty()) return error;
+    }
     if (!options_.printer.empty()) {
         const std::string error = printer_.open(options_.printer, options_.printer_text);
         if (!error.empty()) return "cannot open the printer " + options_.printer + ": " + error;

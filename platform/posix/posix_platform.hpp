@@ -24,8 +24,9 @@ struct PosixOptions {
     bool monochrome = false;
     Duration escape_time = escape_timeout; // how long a lone ESC waits to become the Esc key
     std::vector<std::pair<char, std::string>> drives;
-    std::string terminfo_dir; // the nelmo description's directory; empty when not found
-    std::string term;         // TERM of the programs on exec: lines
+    std::string settings_directory; // PARAMS.DAT and DIALER.DAT; empty: the current directory
+    std::string terminfo_dir;       // the nelmo description's directory; empty when not found
+    std::string term;               // TERM of the programs on exec: lines
 };
 
 class PosixClock final : public Clock {

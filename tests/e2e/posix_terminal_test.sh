@@ -213,6 +213,25 @@ escape_time)
     keys e z z
     wait_until "the program's bytes" shows " 7a 7a"
     ;;
+settings_directory)
+    # Started from one directory with its settings kept in another, missing at first: the
+    # settings files are made there, and the directory the terminal started in stays clean.
+    start 100 30 --settings "$work/config/nelmo" --com1 "exec:echo SETTINGS-READY; exec sleep 600"
+    past_notice SETTINGS-READY
+    for file in PARAMS.DAT DIALER.DAT; do
+        [[ -s $work/config/nelmo/$file ]] || fail "no $file in the settings directory"
+        [[ ! -e $work/$file ]] || fail "$file in the start directory"
+    done
+    ;;
+settings_refused)
+    : >"$work/plain-file"
+    set +e
+    "$nelmo" --settings "$work/plain-file/nelmo" </dev/null >/dev/null 2>"$work/err"
+    status=$?
+    set -e
+    [[ $status == 1 ]] || fail "status $status for a settings directory that cannot be made"
+    grep -qF "cannot use the settings directory $work/plain-file/nelmo" "$work/err" || fail "$(cat "$work/err")"
+    ;;
 typed_keys)
     shell_line
     keys 'echo typed-$((6*7))' Enter
