@@ -1,5 +1,6 @@
 #include "app/options.hpp"
 
+#include "platform/posix/custom_speed.hpp"
 #include "platform/posix/key_decoder.hpp"
 #include "platform/posix/line_kinds.hpp"
 
@@ -90,7 +91,8 @@ std::optional<LineOption> parse_line(std::string_view value) {
 std::optional<long> parse_speed(std::string_view value) {
     long speed = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), speed);
-    if (error != std::errc{} || end != value.data() + value.size() || speed <= 0) {
+    if (error != std::errc{} || end != value.data() + value.size() || speed <= 0 ||
+        speed > platform::posix::highest_line_speed) {
         return std::nullopt;
     }
     return speed;
@@ -119,7 +121,10 @@ std::string apply(Options& options, Name id, std::string_view value, std::string
     }
     case Name::baud: {
         const auto speed = parse_speed(value);
-        if (!speed) return "invalid speed '" + std::string(value) + "' for --baud";
+        if (!speed) {
+            return "invalid speed '" + std::string(value) + "' for --baud (1 to " +
+                   std::to_string(platform::posix::highest_line_speed) + " bit/s)";
+        }
         p.baud = *speed;
         return {};
     }

@@ -15,9 +15,13 @@ bool set_custom_speed(int fd, long speed) {
     t.c_cflag |= BOTHER | (BOTHER << IBSHIFT);
     t.c_ispeed = static_cast<speed_t>(speed);
     t.c_ospeed = static_cast<speed_t>(speed);
-    if (ioctl(fd, TCSETS2, &t) != 0) return false;
-    termios2 check{};
-    return ioctl(fd, TCGETS2, &check) == 0 && check.c_ospeed == static_cast<speed_t>(speed);
+    return ioctl(fd, TCSETS2, &t) == 0;
+}
+
+long custom_speed(int fd) {
+    termios2 t{};
+    if (ioctl(fd, TCGETS2, &t) != 0) return 0;
+    return static_cast<long>(t.c_ospeed);
 }
 
 } // namespace nelmo::platform::posix

@@ -175,6 +175,55 @@ tcflag_t size_flag(int data_bits) {
     }
 }
 
+// Pseudo-terminals have the majors of the UNIX 98 slaves.
+bool is_pseudo_terminal(dev_t node) {
+    return ::major(node) >= 136 && ::major(node) <= 143;
+}
+
+// The controlling terminal, as the kernel keeps it in /proc/self/stat (0 when there is none).
+dev_t controlling_terminal() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text;
+    std::getline(stat, text);
+    const auto end_of_name = text.rfind(')');
+    if (end_of_name == std::string::npos) return 0;
+    std::istringstream fields(text.substr(end_of_name + 1));
+    std::string state;
+    long parent = 0, group = 0, session = 0;
+    unsigned long tty = 0;
+    if (!(fields >> state >> parent >> group >> session >> tty) || tty == 0) return 0;
+    return ::makedev((tty >> 8) & 0xFFF, (tty & 0xFF) | ((tty >> 12) & 0xFFF00));
+}
+
+// /dev/tty, the controlling terminal or the terminal of a standard stream: the user's own
+// terminal, whose settings a serial line would change under the user's feet.
+bool is_users_terminal(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    if (st.st_rdev == ::makedev(5, 0) || st.st_rdev == controlling_terminal()) return true;
+    for (const int stream : {0, 1, 2}) {
+        struct stat own {};
+        if (::isatty(stream) != 0 && ::fstat(stream, &own) == 0 && own.st_rdev == st.st_rdev) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The speed the driver reads back, 0 when it took none. A pseudo-terminal keeps a speed that
+// has no termios constant only as "other", which every program at its far end reads as 0.
+long read_back_speed(int fd) {
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0) return 0;
+    const speed_t code = ::cfgetospeed(&t);
+    for (const auto& s : speed_codes) {
+        if (s.code == code) return s.speed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && is_pseudo_terminal(st.st_rdev)) return 0;
+    return custom_speed(fd);
+}
+
 ErrorCounts read_counts(int fd, bool& known) {
     serial_icounter_struct counts{};
     if (::ioctl(fd, TIOCGICOUNT, &counts) != 0) {
@@ -184,6 +233,33 @@ ErrorCounts read_counts(int fd, bool& known) {
     known = true;
     return ErrorCounts{counts.frame, counts.parity, counts.brk,
                        static_cast<long>(counts.overrun) + counts.buf_overrun};
+}
+
+// What the user's path named when the device was taken: the path itself (the link, when it
+// is one) and the node behind it.
+struct DeviceIdentity {
+    bool link = false;
+    ino_t link_inode = 0;
+    std::int64_t link_changed = 0; // ctime in nanoseconds
+    dev_t node = 0;
+};
+
+std::optional<DeviceIdentity> identity_of(const std::string& path) {
+    struct stat own {};
+    struct stat node {};
+    if (::lstat(path.c_str(), &own) != 0 || ::stat(path.c_str(), &node) != 0) return std::nullopt;
+    return DeviceIdentity{S_ISLNK(own.st_mode), own.st_ino,
+                          own.st_ctim.tv_sec * 1'000'000'000LL + own.st_ctim.tv_nsec, node.st_rdev};
+}
+
+// A device back at the path after a loss is taken only when it is new. A pseudo-terminal's
+// number is soon reused by an unrelated program: it is new only behind a link made anew, or
+// when the link names another number than before.
+bool names_new_device(const DeviceIdentity& was, const DeviceIdentity& now) {
+    if (!is_pseudo_terminal(now.node)) return true;
+    const bool link_made_anew = now.link && (!was.link || now.link_inode != was.link_inode ||
+                                             now.link_changed != was.link_changed);
+    return link_made_anew || now.node != was.node;
 }
 
 class DeviceLine final : public PosixLine {
@@ -202,10 +278,11 @@ class DeviceLine final : public PosixLine {
     std::uint8_t modem_lines() override;
     std::size_t decode(std::span<const std::uint8_t> raw, std::span<SerialEvent> events) override;
     void lost() override;
-    void reopen() override { open_and_lock(); }
+    void reopen() override;
     std::string open_and_lock();
-    // False when the driver refuses the speed.
+    // False when the speed did not take: the driver reads back another.
     bool apply_line_parameters();
+    long line_speed() const;
     void release_uucp_lock();
 
     std::string path_;
@@ -215,6 +292,7 @@ class DeviceLine final : public PosixLine {
     ErrorCounts last_counts_{};
     bool counts_known_ = false;
     std::string uucp_lock_;
+    std::optional<DeviceIdentity> identity_;
     std::uint8_t cached_modem_ = 0;
     TimePoint modem_read_at_{};
     bool modem_read_ = false;
@@ -240,6 +318,10 @@ std::string DeviceLine::open_and_lock() {
         ::close(fd);
         return "not a serial device";
     }
+    if (is_users_terminal(fd)) {
+        ::close(fd);
+        return "is the terminal nelmo runs in, not a serial line";
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const long holder = flock_holder(fd);
         ::close(fd);
@@ -260,15 +342,22 @@ std::string DeviceLine::open_and_lock() {
         }
     }
     fd_ = fd;
+    identity_ = identity_of(path_);
     stop_retrying();
     marks_.reset();
     last_counts_ = read_counts(fd_, counts_known_);
     if (!apply_line_parameters()) {
         close_fd();
-        return "the driver does not take the speed " + std::to_string(pinned_speed_);
+        return "the driver does not take the speed " + std::to_string(line_speed()) + " bit/s";
     }
     mark_ready();
     return {};
+}
+
+void DeviceLine::reopen() {
+    const auto now = identity_of(path_);
+    if (!now || (identity_ && !names_new_device(*identity_, *now))) return;
+    open_and_lock();
 }
 
 void DeviceLine::release_uucp_lock() {
@@ -292,14 +381,19 @@ bool DeviceLine::apply_line_parameters() {
     if (s.stop_bits == 2) t.c_cflag |= CSTOPB;
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
-    const long speed = pinned_speed_ > 0 ? pinned_speed_ : s.speed;
+    const long speed = line_speed();
     const auto code = speed_code(speed);
     ::cfsetispeed(&t, code.value_or(B9600));
     ::cfsetospeed(&t, code.value_or(B9600));
     ::tcsetattr(fd_, TCSANOW, &t);
     int lines = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(fd_, TIOCMBIS, &lines);
-    return code || set_custom_speed(fd_, speed);
+    if (!code) set_custom_speed(fd_, speed);
+    return read_back_speed(fd_) == speed;
+}
+
+long DeviceLine::line_speed() const {
+    return pinned_speed_ > 0 ? pinned_speed_ : decode_line_parameters(line_parameters_).speed;
 }
 
 void DeviceLine::initialise(std::uint8_t line_parameters) {
