@@ -1,8 +1,11 @@
 // A program on a new pseudo-terminal of 80x24: DSR, CTS and CD on while it runs; when it
-// ends CD drops and the line is quiet until the terminal initialises the line again.
+// ends CD drops and the line is quiet until the terminal initialises the line again, or a
+// byte sent to it has waited the transmitter's time. An ended program's process group is hung
+// up, killed after a short grace, and reaped.
 #include "platform/posix/line_kinds.hpp"
 #include "platform/posix/posix_platform.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -18,7 +21,17 @@ namespace nelmo::platform::posix {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr std::uint8_t modem_ended = modem_dsr | modem_cts;
+// As long as the terminal waits for a transmitter that takes nothing.
+constexpr Duration transmitter_wait = 2s;
+// How long an ended program's process group has after SIGHUP before SIGKILL.
+constexpr Duration hang_up_grace = 500ms;
+
+TimePoint steady_now() {
+    return std::chrono::steady_clock::now();
+}
 
 struct ProgramCommand {
     std::vector<std::string> argv;
@@ -26,17 +39,28 @@ struct ProgramCommand {
     std::string terminfo_dir; // added to the program's terminfo search path; may be empty
 };
 
-// The environment of the program: this one's, with TERM and the terminfo search path set.
+bool is_locale_category(std::string_view entry) {
+    return entry.starts_with("LC_") && entry.find('=') != std::string_view::npos;
+}
+
+// The environment of the program: this one's, with TERM and the terminfo search path set, and
+// the character set of the C locale (the terminal shows 7-bit characters and its line-drawing
+// set, not UTF-8). LC_ALL would override that: what it named becomes LANG, so every other
+// category keeps the user's language.
 std::vector<std::string> program_environment(const ProgramCommand& command) {
     std::vector<std::string> env;
     const bool own_terminfo = !command.terminfo_dir.empty();
     std::string dirs = own_terminfo ? command.terminfo_dir + ":" : "";
+    const char* all = std::getenv("LC_ALL");
+    const bool all_set = all != nullptr && *all != '\0';
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string_view entry(*e);
         if (entry.starts_with("TERM=") || entry.starts_with("COLUMNS=") ||
-            entry.starts_with("LINES=")) {
+            entry.starts_with("LINES=") || entry.starts_with("LC_CTYPE=") ||
+            entry.starts_with("LC_ALL=") || (all_set && entry.starts_with("LANG="))) {
             continue;
         }
+        if (all_set && is_locale_category(entry)) continue;
         if (entry.starts_with("TERMINFO_DIRS=")) {
             dirs += entry.substr(14);
             continue;
@@ -45,7 +69,28 @@ std::vector<std::string> program_environment(const ProgramCommand& command) {
     }
     env.push_back("TERM=" + command.term);
     if (own_terminfo) env.push_back("TERMINFO_DIRS=" + dirs);
+    if (all_set) env.push_back(std::string("LANG=") + all);
+    env.emplace_back("LC_CTYPE=C");
     return env;
+}
+
+// SIGHUP, and SIGCONT so that a stopped program sees it.
+void hang_up(pid_t group) {
+    ::kill(-group, SIGHUP);
+    ::kill(-group, SIGCONT);
+}
+
+// Without reaping it: the zombie keeps the number of its process group.
+bool has_exited(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid == pid;
+}
+
+bool reaped(pid_t pid) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    return done == pid || (done < 0 && errno == ECHILD);
 }
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
@@ -84,19 +129,32 @@ class ProgramLine final : public PosixLine {
     ~ProgramLine() override;
 
     void initialise(std::uint8_t line_parameters) override;
+    void transmit(std::uint8_t byte) override;
     void set_break(bool) override {}
     bool holds_back_itself() const override { return true; }
     void service(TimePoint now) override;
+    std::optional<TimePoint> next_service() const override;
 
   private:
+    // A program that has ended, or whose terminal has: its process group (the program made a
+    // session of its own) is killed at `kill_at`; the program stays a zombie until then, so
+    // its number cannot name another group meanwhile.
+    struct EndedProgram {
+        pid_t pid;
+        TimePoint kill_at;
+    };
+
     std::uint8_t modem_lines() override { return running_ ? modem_connected : modem_ended; }
     void start();
     void lost() override;
-    void reap();
+    void end_program(TimePoint kill_at);
+    void kill_ended(TimePoint now);
 
     ProgramCommand command_;
-    int child_ = -1;
+    pid_t child_ = -1;
     bool running_ = false;
+    std::optional<TimePoint> restart_at_;
+    std::vector<EndedProgram> ended_;
 };
 
 LineOption program_option(std::string text, std::vector<std::string> argv) {
@@ -108,21 +166,33 @@ LineOption program_option(std::string text, std::vector<std::string> argv) {
 
 } // namespace
 
+// The programs left get the hang-up at once and the kill once they have ended or the grace is
+// over; nelmo is ending, so this waits, in short steps, only while one of them still runs.
 ProgramLine::~ProgramLine() {
     close_fd();
-    if (child_ > 0) {
-        ::kill(-child_, SIGHUP);
-        ::kill(child_, SIGHUP);
-        reap();
+    const TimePoint give_up = steady_now() + hang_up_grace;
+    end_program(give_up);
+    while (steady_now() < give_up &&
+           std::ranges::any_of(ended_, [](const EndedProgram& p) { return !has_exited(p.pid); })) {
+        ::usleep(10'000);
     }
+    kill_ended(TimePoint::max());
 }
 
 void ProgramLine::initialise(std::uint8_t) {
     if (!running_) start();
 }
 
+// A byte for a program that has ended starts it again once the byte has waited the
+// transmitter's time, so it reaches the new program.
+void ProgramLine::transmit(std::uint8_t byte) {
+    PosixLine::transmit(byte);
+    if (!running_ && !restart_at_) restart_at_ = steady_now() + transmitter_wait;
+}
+
 void ProgramLine::start() {
-    reap();
+    restart_at_.reset();
+    kill_ended(TimePoint::max());
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0) return;
     if (::grantpt(master) != 0 || ::unlockpt(master) != 0) {
@@ -165,17 +235,37 @@ void ProgramLine::start() {
 void ProgramLine::lost() {
     close_fd();
     running_ = false;
-    reap();
+    end_program(steady_now() + hang_up_grace);
 }
 
-void ProgramLine::reap() {
+void ProgramLine::end_program(TimePoint kill_at) {
     if (child_ <= 0) return;
-    int status = 0;
-    if (::waitpid(child_, &status, WNOHANG) == child_) child_ = -1;
+    hang_up(child_);
+    ended_.push_back(EndedProgram{child_, kill_at});
+    child_ = -1;
 }
 
-void ProgramLine::service(TimePoint) {
-    if (!running_) reap();
+// SIGKILL to the groups whose grace is over by `now`, then each is reaped; TimePoint::max()
+// ends every one.
+void ProgramLine::kill_ended(TimePoint now) {
+    for (const auto& program : ended_) {
+        if (now >= program.kill_at) ::kill(-program.pid, SIGKILL);
+    }
+    std::erase_if(ended_,
+                  [now](const EndedProgram& p) { return now >= p.kill_at && reaped(p.pid); });
+}
+
+void ProgramLine::service(TimePoint now) {
+    kill_ended(now);
+    if (restart_at_ && now >= *restart_at_) start();
+}
+
+std::optional<TimePoint> ProgramLine::next_service() const {
+    std::optional<TimePoint> next = restart_at_;
+    for (const auto& program : ended_) {
+        if (!next || program.kill_at < *next) next = program.kill_at;
+    }
+    return next;
 }
 
 std::optional<LineOption> program_line(std::string_view command) {

@@ -3,7 +3,8 @@ set(posix_terminal_cases
   program_output program_environment term_option installed_binary manual_page printer_bytes printer_text kitty_keys_quit kitty_keys_term kitty_keys_segv escape_time settings_directory settings_refused typed_keys quit_with_prefix quit_with_xterm_sequence
   sigterm sigint sighup terminal_hang_up crash_signal refusal_at_start idle_hold keys_during_flood idle_beeps idle_program_ended small_terminal device_line_parameters device_pinned_speed
   ending_signal_USR1 ending_signal_USR2 ending_signal_ALRM ending_signal_XCPU ending_signal_RTMIN
-  device_typed_keys device_second_instance device_uucp_lock device_unplugged bad_options)
+  device_typed_keys device_second_instance device_uucp_lock device_unplugged device_own_terminal device_speed_not_taken device_reused_number
+  program_old_copies program_first_key program_locale bad_options)
 foreach(case IN LISTS posix_terminal_cases)
   add_test(NAME e2e.posix.${case}
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/posix_terminal_test.sh ${case} $<TARGET_FILE:nelmo_app>)

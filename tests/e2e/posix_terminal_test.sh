@@ -14,8 +14,14 @@ fail_details() {
 file_exists() { [[ -s $1 ]]; }
 
 # Starts nelmo in a pane of COLUMNSxROWS; the pane records the user's terminal settings
-# before and after, and nelmo's exit status.
+# before and after, and nelmo's exit status. `launch` does not wait for nelmo to be seen
+# running (a refused start ends at once).
 start() {
+    launch "$@"
+    wait_until "nelmo to start" nelmo_pid_known
+}
+
+launch() {
     local columns=$1 rows=$2
     shift 2
     printf '%q ' "$nelmo" "$@" >"$work/command"
@@ -32,7 +38,6 @@ exec sleep 600
 EOF
     tmux -L "$socket" -f /dev/null new-session -d -s nelmo -x "$columns" -y "$rows" \
         "env PS1='$ ' TERM=xterm-256color bash --noprofile --norc $work/pane.sh"
-    wait_until "nelmo to start" nelmo_pid_known
 }
 
 nelmo_pid_known() {
@@ -469,6 +474,120 @@ device_unplugged)
     fi
     kill -0 "$pid" || fail "nelmo ended"
     ;;
+device_own_terminal)
+    # The user's own terminal as the line, by /dev/tty and by the path of the standard input:
+    # refused before its settings are touched.
+    for own in /dev/tty /dev/stdin; do
+        rm -f "$work/status" "$work/before" "$work/after" "$work/pane.pid"
+        tmux -L "$socket" kill-server 2>/dev/null || true
+        launch 100 30 --com1 "$own"
+        expect_restored
+        expect_status 1
+        grep -qF "$own: is the terminal nelmo runs in" "$work/stderr" || fail "no clear refusal for $own: $(cat "$work/stderr")"
+        [[ $(wc -l <"$work/stderr") == 1 ]] || fail "more than one line: $(cat "$work/stderr")"
+    done
+    ;;
+device_speed_not_taken)
+    # A pseudo-terminal does not take a speed without a termios constant: refused before the
+    # terminal is taken over, naming the device and the speed.
+    device_pair
+    launch 100 30 --com1 "$work/dev" --baud 12345
+    expect_restored
+    expect_status 1
+    grep -qF "$work/dev: the driver does not take the speed 12345 bit/s" "$work/stderr" ||
+        fail "unclear refusal: $(cat "$work/stderr")"
+    ;;
+device_reused_number)
+    # The device pair dies by SIGKILL, its link left behind, and an unrelated program gets the
+    # same pseudo-terminal number: it is never opened, nor given the keys typed meanwhile. A
+    # link made anew is taken, and the keys reach it once, in order.
+    command -v python3 >/dev/null || exit 77
+    device_pair
+    start 100 30 --com1 "$work/dev"
+    printf 'BEFORE\r\n' >"$work/far"
+    past_notice BEFORE
+    number=$(readlink "$work/dev")
+    kill -KILL "$socat_pid"
+    wait_until "the device to go" bash -c "! ls -l /proc/$pid/fd | grep -qF '$number'"
+    python3 - "$number" "$work/stranger" <<'PYTHON' &
+import os, sys, time, pty, termios
+wanted, out = sys.argv[1], sys.argv[2]
+held = []
+for _ in range(50):
+    master, slave = pty.openpty()
+    if os.ttyname(slave) == wanted:
+        break
+    held.append((master, slave))
+else:
+    open(out + ".skip", "w").close()
+    sys.exit(0)
+speed = termios.tcgetattr(slave)[5]
+open(out + ".ready", "w").close()
+os.set_blocking(master, False)
+got = b""
+end = time.monotonic() + 30
+while time.monotonic() < end and not os.path.exists(out + ".stop"):
+    try:
+        got += os.read(master, 100)
+    except BlockingIOError:
+        time.sleep(0.05)
+changed = termios.tcgetattr(slave)[5] != speed
+open(out, "w").write("got=%r changed=%s\n" % (got, changed))
+PYTHON
+    helpers+=($!)
+    wait_until "the stranger" bash -c "test -e $work/stranger.ready || test -e $work/stranger.skip"
+    [[ -e $work/stranger.skip ]] && exit 77
+    keys 'abc'
+    # Long enough for several attempts to reopen (one a second) and a transmitter time-out.
+    sleep 3
+    touch "$work/stranger.stop"
+    wait_until "the stranger's report" file_exists "$work/stranger"
+    grep -qF "got=b'' changed=False" "$work/stranger" || fail "the stranger was touched: $(cat "$work/stranger")"
+    rm -f "$work/dev" "$work/far"
+    device_pair
+    timeout "$limit" head -c 3 "$work/far" >"$work/received" &
+    reader=$!
+    wait "$reader" || fail "nothing arrived at the device that came back"
+    [[ $(cat "$work/received") == abc ]] || fail "the device that came back got '$(cat "$work/received")'"
+    ;;
+program_old_copies)
+    # A program that closes its terminal and ignores SIGHUP: when the next key starts another
+    # copy, the old one is gone and reaped.
+    start 100 30 --com1 'exec:echo "COPY-$$-RUNS"; trap "" HUP; exec 0<&- 1>&- 2>&-; exec sleep 60'
+    past_notice "-RUNS"
+    first=$(screen | grep -o 'COPY-[0-9]*-RUNS' | head -1 | tr -dc 0-9)
+    keys x
+    wait_until "a second copy" bash -c "[[ \$(tmux -L $socket capture-pane -p -t nelmo | grep -c 'COPY-[0-9]*-RUNS') -ge 2 ]]"
+    wait_until "the old copy to end" bash -c "! test -e /proc/$first"
+    zombies=$(ps -o stat= --ppid "$pid" | grep -c Z || true)
+    [[ $zombies == 0 ]] || fail "$zombies zombie children of nelmo"
+    ;;
+program_first_key)
+    # After the program ended, the first key starts it again and reaches it once.
+    start 100 30 --com1 'exec:stty -echo; echo "PROGRAM-STARTS"; read l; echo "got[$l]"'
+    past_notice PROGRAM-STARTS
+    keys a Enter
+    wait_until "the program's end" shows "got[a]"
+    keys x
+    wait_until "the program again" bash -c "[[ \$(tmux -L $socket capture-pane -p -t nelmo | grep -c PROGRAM-STARTS) -ge 2 ]]"
+    keys y z Enter
+    wait_until "the line" shows "got["
+    wait_until "the second line" bash -c "[[ \$(tmux -L $socket capture-pane -p -t nelmo | grep -c 'got\[') -ge 2 ]]"
+    shows "got[xyz]" || fail "the second program got another line"
+    ;;
+program_locale)
+    # A UTF-8 user: the program's box is drawn with the terminal's line-drawing set.
+    command -v whiptail >/dev/null || exit 77
+    export LC_ALL=C.UTF-8 LANG=en_GB.UTF-8
+    start 100 30 --com1 'exec:echo "ctype=$(locale 2>/dev/null | grep LC_CTYPE) all=[$LC_ALL] lang=[$LANG]"; read x; exec whiptail --msgbox LOCALE-BOX 8 30'
+    past_notice "ctype="
+    shows 'ctype=LC_CTYPE=C ' || fail "the program's LC_CTYPE is not C"
+    shows "all=[] lang=[C.UTF-8]" || fail "LC_ALL kept or the language lost"
+    keys Enter
+    wait_until "the box" shows LOCALE-BOX
+    wait_until "the box's corner" shows "┌"
+    shows "└" || fail "no box corners"
+    ;;
 bad_options)
     set +e
     "$nelmo" --no-such-option >/dev/null 2>"$work/err"
@@ -481,6 +600,12 @@ bad_options)
     status=$?
     set -e
     [[ $status == 2 ]] || fail "status $status for a bad speed"
+    set +e
+    "$nelmo" --baud 99999999999 >/dev/null 2>"$work/err"
+    status=$?
+    set -e
+    [[ $status == 2 ]] || fail "status $status for a speed beyond the driver's"
+    grep -qF "invalid speed '99999999999' for --baud" "$work/err" || fail "$(cat "$work/err")"
     set +e
     "$nelmo" --printer-text >/dev/null 2>"$work/err"
     status=$?
