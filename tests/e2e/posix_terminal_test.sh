@@ -431,6 +431,7 @@ device_uucp_lock)
     sleep 600 &
     holder=$!
     helpers+=("$holder")
+    wait_until "the holder to run" grep -qx sleep "/proc/$holder/comm"
     printf '%10d\n' "$holder" >"$lock"
     set +e
     "$nelmo" --com1 "$work/dev" </dev/null >"$work/refused.out" 2>"$work/refused.err"
@@ -512,15 +513,22 @@ device_reused_number)
     python3 - "$number" "$work/stranger" <<'PYTHON' &
 import os, sys, time, pty, termios
 wanted, out = sys.argv[1], sys.argv[2]
+# Numbers go lowest first; other tests may hold the wanted one a while.
 held = []
-for _ in range(50):
+give_up = time.monotonic() + 10
+while True:
     master, slave = pty.openpty()
     if os.ttyname(slave) == wanted:
         break
     held.append((master, slave))
-else:
-    open(out + ".skip", "w").close()
-    sys.exit(0)
+    if len(held) > 20:
+        for fds in held:
+            os.close(fds[0]), os.close(fds[1])
+        held = []
+        time.sleep(0.05)
+    if time.monotonic() > give_up:
+        open(out + ".skip", "w").close()
+        sys.exit(0)
 speed = termios.tcgetattr(slave)[5]
 open(out + ".ready", "w").close()
 os.set_blocking(master, False)
