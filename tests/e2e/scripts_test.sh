@@ -37,6 +37,14 @@ LOG
     grep -qF '50% tests passed, 1 tests failed out of 2' "$work/out" || fail "no summary"
     ! grep -qE 'Passed|Start|Building|Test project' "$work/out" || fail "progress lines shown in full"
     ;;
+plain_build_warnings)
+    # A packager's plain configure gets the warnings but not -Werror: a new compiler's false
+    # warning must not fail their build. (Configured only; the presets build the code.)
+    cmake -S "$root" -B "$work/build" -G Ninja -DCMAKE_CXX_FLAGS=-O3 >"$work/out" 2>&1 ||
+        fail "plain configure failed"
+    grep -q -- '-Wall' "$work/build/compile_commands.json" || fail "no warnings in the plain build"
+    ! grep -q -- '-Werror' "$work/build/compile_commands.json" || fail "-Werror in the plain build"
+    ;;
 *)
     echo "unknown case $1" >&2
     exit 2
