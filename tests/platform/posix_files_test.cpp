@@ -156,6 +156,32 @@ TEST(FileErrors, AnEndingCriticalErrorLeavesNothingOpen) {
     EXPECT_EQ(fcb.handle, -1);
 }
 
+// --settings DIR: the settings files are found and created in DIR, whatever the current
+// directory is or becomes.
+TEST_F(Files, SettingsDirectoryIsCreatedAndHoldsTheNewSettingsFile) {
+    ASSERT_EQ(files.use_settings_directory("config/nelmo"), "");
+    EXPECT_TRUE(fs::is_directory(dir / "config" / "nelmo"));
+    auto fcb = fcb_for("PARAMS", "DAT");
+    ASSERT_TRUE(files.create_file(fcb));
+    EXPECT_TRUE(files.close_file(fcb));
+    EXPECT_TRUE(fs::exists(dir / "config" / "nelmo" / "PARAMS.DAT"));
+    EXPECT_FALSE(fs::exists(dir / "PARAMS.DAT"));
+}
+
+TEST_F(Files, SettingsDirectoryStaysWhereItWasWhenTheCurrentDirectoryChanges) {
+    ASSERT_EQ(files.use_settings_directory("kept"), "");
+    std::ofstream(dir / "kept" / "params.dat") << "old";
+    fs::current_path(dir / "other");
+    EXPECT_TRUE(files.find_file(fcb_for("PARAMS", "DAT"))) << "found in its other case, there";
+}
+
+TEST_F(Files, SettingsDirectoryThatCannotBeMadeIsRefusedWithItsReason) {
+    std::ofstream(dir / "file") << "x";
+    const std::string error = files.use_settings_directory((dir / "file" / "nelmo").string());
+    EXPECT_NE(error.find("cannot use the settings directory"), std::string::npos) << error;
+    EXPECT_NE(error.find("file/nelmo"), std::string::npos) << error;
+}
+
 TEST(FileErrors, HardwareErrorsGoToTheCriticalErrorHandler) {
     for (const int e : {EIO, ENXIO, ENODEV, ENOMEDIUM}) {
         EXPECT_EQ(classify_errno(e), FileError::hardware) << e;
