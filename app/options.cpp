@@ -88,25 +88,18 @@ std::optional<LineOption> parse_line(std::string_view value) {
     return std::nullopt;
 }
 
-std::optional<long> parse_speed(std::string_view value) {
-    long speed = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), speed);
-    if (error != std::errc{} || end != value.data() + value.size() || speed <= 0 ||
-        speed > platform::posix::highest_line_speed) {
+// A whole decimal number from `low` to `high`.
+std::optional<long> parse_number(std::string_view value, long low, long high) {
+    long number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc{} || end != value.data() + value.size() || number < low ||
+        number > high) {
         return std::nullopt;
     }
-    return speed;
+    return number;
 }
 
-// Milliseconds of the Esc time-out: 0 to 10000.
-std::optional<long> parse_escape_time(std::string_view value) {
-    long ms = -1;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), ms);
-    if (error != std::errc{} || end != value.data() + value.size() || ms < 0 || ms > 10000) {
-        return std::nullopt;
-    }
-    return ms;
-}
+constexpr long longest_escape_time = 10000; // ms
 
 // Applies one option; an error text, empty when it was good.
 std::string apply(Options& options, Name id, std::string_view value, std::string_view shown) {
@@ -120,7 +113,7 @@ std::string apply(Options& options, Name id, std::string_view value, std::string
         return {};
     }
     case Name::baud: {
-        const auto speed = parse_speed(value);
+        const auto speed = parse_number(value, 1, platform::posix::highest_line_speed);
         if (!speed) {
             return "invalid speed '" + std::string(value) + "' for --baud (1 to " +
                    std::to_string(platform::posix::highest_line_speed) + " bit/s)";
@@ -154,8 +147,11 @@ std::string apply(Options& options, Name id, std::string_view value, std::string
         p.term = std::string(value);
         return {};
     case Name::escape_time: {
-        const auto ms = parse_escape_time(value);
-        if (!ms) return "invalid time '" + std::string(value) + "' for --escape-time (0-10000)";
+        const auto ms = parse_number(value, 0, longest_escape_time);
+        if (!ms) {
+            return "invalid time '" + std::string(value) + "' for --escape-time (0-" +
+                   std::to_string(longest_escape_time) + ")";
+        }
         p.escape_time = std::chrono::milliseconds(*ms);
         return {};
     }
