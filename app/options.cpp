@@ -1,6 +1,7 @@
 #include "app/options.hpp"
 
 #include "platform/posix/custom_speed.hpp"
+#include "platform/posix/history_view.hpp"
 #include "platform/posix/key_decoder.hpp"
 #include "platform/posix/line_kinds.hpp"
 
@@ -9,6 +10,7 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <string>
 
 namespace nelmo::app {
 
@@ -40,6 +42,7 @@ enum class Name : std::uint8_t {
     settings,
     term,
     escape_time,
+    scrollback,
     help,
     version
 };
@@ -62,6 +65,7 @@ constexpr std::array<OptionRow, 12> option_rows{
      {"settings", Name::settings, true},
      {"term", Name::term, true},
      {"escape-time", Name::escape_time, true},
+     {"scrollback", Name::scrollback, true},
      {"help", Name::help, false},
      {"version", Name::version, false},
      }
@@ -100,6 +104,16 @@ std::optional<long> parse_number(std::string_view value, long low, long high) {
 }
 
 constexpr long longest_escape_time = 10000; // ms
+
+std::optional<std::size_t> parse_line_count(std::string_view value) {
+    std::size_t count = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
+    if (error != std::errc{} || end != value.data() + value.size() ||
+        count > platform::posix::most_scrollback) {
+        return std::nullopt;
+    }
+    return count;
+}
 
 // Applies one option; an error text, empty when it was good.
 std::string apply(Options& options, Name id, std::string_view value, std::string_view shown) {
@@ -155,10 +169,30 @@ std::string apply(Options& options, Name id, std::string_view value, std::string
         p.escape_time = std::chrono::milliseconds(*ms);
         return {};
     }
+    case Name::scrollback: {
+        const auto lines = parse_line_count(value);
+        if (!lines) {
+            return "invalid number of lines '" + std::string(value) + "' for --scrollback (0 to " +
+                   std::to_string(platform::posix::most_scrollback) + ")";
+        }
+        p.scrollback = *lines;
+        return {};
+    }
     case Name::help: options.help = true; return {};
     case Name::version: options.version = true; return {};
     }
     return {};
+}
+
+// A list of keys, the keys in a column of their own.
+std::string help_lines(std::span<const platform::posix::PrefixHelp> lines) {
+    std::string text;
+    for (const auto& line : lines) {
+        std::string keys = "  " + std::string(line.keys);
+        keys.resize(std::max<std::size_t>(keys.size() + 2, 26), ' ');
+        text += keys + line.gives + "\n";
+    }
+    return text;
 }
 
 } // namespace
@@ -229,6 +263,8 @@ std::string usage_text() {
         "  --escape-time MS    a lone Esc is the Esc key after MS milliseconds (default\n"
         "                      50); sooner, Esc and a key are Alt and the key, unless your\n"
         "                      terminal reports keys unambiguously (kitty, modifyOtherKeys)\n"
+        "  --scrollback N      keep N lines that scrolled off the screen (default: 10000;\n"
+        "                      0: none)\n"
         "  --help              show this text and exit\n"
         "  --version           show the version and exit\n"
         "\n"
@@ -236,12 +272,13 @@ std::string usage_text() {
         "and Alt; cursor and editing keys, also with Ctrl; Alt or Esc and a letter or digit\n"
         "for Alt-letter and Alt-digit; Shift-Tab; Ctrl-Space for Ctrl-2; Backspace).\n"
         "For the keys your terminal or desktop keeps, press Ctrl-] and then:\n";
-    for (const auto& line : platform::posix::prefix_help()) {
-        std::string keys = "  " + std::string(line.keys);
-        keys.resize(std::max<std::size_t>(keys.size() + 2, 26), ' ');
-        text += keys + line.gives + "\n";
-    }
+    text += help_lines(platform::posix::prefix_help());
     text += "\n"
+            "The history view (Ctrl-] PgUp or Ctrl-] Up) shows the lines that scrolled off;\n"
+            "the host's output goes on behind it and shows when you leave. In the view:\n";
+    text += help_lines(platform::posix::history_view_help());
+    text += "With --scrollback 0, Ctrl-] PgUp and Ctrl-] Up give Ctrl-PgUp and Up.\n"
+            "\n"
             "Ctrl-F1 SET UP, Ctrl-F8 quit (also Ctrl-] F8 or Ctrl-] *), Ctrl-F10 restart.\n"
             "\n"
             "Exit status: 0 when you quit, 1 when the start is refused (the reason is\n"

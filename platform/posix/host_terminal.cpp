@@ -29,8 +29,10 @@ struct SavedTerminal {
 
 SavedTerminal saved_terminal;
 
-// Leave the alternate screen, plain attributes, the terminal's own cursor shape, cursor on.
-constexpr std::string_view leave_sequence = "\033[0m\033[0 q\033[?25h\033[?1049l";
+// Mouse reports off (the history view may have asked for them), plain attributes, the
+// terminal's own cursor shape, cursor on, leave the alternate screen.
+constexpr std::string_view leave_sequence =
+    "\033[?1006l\033[?1000l\033[0m\033[0 q\033[?25h\033[?1049l";
 constexpr std::string_view enter_sequence = "\033[?1049h\033[H\033[2J";
 
 // Every signal whose default action ends the process, beside the crashes below, asks for the

@@ -18,15 +18,16 @@ constexpr std::uint8_t tab = 0x09;
 constexpr std::string_view shifted_digits = "!@#$%^&*()";
 
 constexpr PrefixHelp prefix_lines[] = {
-    {"F1 .. F10",             "Ctrl-F1 .. Ctrl-F10"                             },
-    {"! @ # $ % ^ & * ( )",   "Ctrl-F1 .. Ctrl-F10 (Shift and the digit 1 .. 0)"},
-    {"a .. z",                "Alt-A .. Alt-Z"                                  },
-    {"1 .. 9, 0, -, =",       "Alt-1 .. Alt-0, Alt-minus, Alt-equals"           },
-    {"Left, Right",           "Ctrl-Left, Ctrl-Right"                           },
-    {"Home, End, PgUp, PgDn", "Ctrl-Home, Ctrl-End, Ctrl-PgUp, Ctrl-PgDn"       },
-    {"Tab",                   "Shift-Tab"                                       },
-    {"Space",                 "hold screen on or off (Scroll Lock)"             },
-    {"Ctrl-]",                "the byte Ctrl-] itself"                          },
+    {"F1 .. F10",           "Ctrl-F1 .. Ctrl-F10"                             },
+    {"! @ # $ % ^ & * ( )", "Ctrl-F1 .. Ctrl-F10 (Shift and the digit 1 .. 0)"},
+    {"a .. z",              "Alt-A .. Alt-Z"                                  },
+    {"1 .. 9, 0, -, =",     "Alt-1 .. Alt-0, Alt-minus, Alt-equals"           },
+    {"Left, Right",         "Ctrl-Left, Ctrl-Right"                           },
+    {"Home, End, PgDn",     "Ctrl-Home, Ctrl-End, Ctrl-PgDn"                  },
+    {"PgUp, Up",            "the history view, a page or a line back"         },
+    {"Tab",                 "Shift-Tab"                                       },
+    {"Space",               "hold screen on or off (Scroll Lock)"             },
+    {"Ctrl-]",              "the byte Ctrl-] itself"                          },
 };
 
 std::optional<std::uint8_t> alt_scan(std::uint8_t c) {
@@ -218,6 +219,10 @@ KeyDecoder::Parse KeyDecoder::decode_escape(std::size_t& used, bool settle) {
 }
 
 KeyDecoder::Parse KeyDecoder::decode_csi(std::size_t& used, bool settle) {
+    if (pending_count_ >= 3 && pending_[2] == '<') return decode_sgr_mouse(used, settle);
+    if (mouse_reports_ && pending_count_ >= 3 && pending_[2] == 'M') {
+        return decode_x10_mouse(used, settle);
+    }
     // The Linux console's F1-F5: ESC [ [ A .. E.
     if (pending_count_ >= 3 && pending_[2] == '[') {
         if (pending_count_ == 3) {
@@ -395,6 +400,55 @@ void KeyDecoder::note_reply(std::uint8_t marker, std::uint8_t final_byte,
     if (kitty_disambiguates || modifies_other_keys) unambiguous_ = true;
 }
 
+// ESC [ < button ; column ; row M (pressed) or m (released).
+KeyDecoder::Parse KeyDecoder::decode_sgr_mouse(std::size_t& used, bool settle) {
+    int button = 0;
+    bool first = true;
+    for (std::size_t i = 3; i < pending_count_; ++i) {
+        const std::uint8_t b = pending_[i];
+        if (b >= '0' && b <= '9') {
+            if (first) button = std::min(button * 10 + (b - '0'), 1000);
+        } else if (b == ';') {
+            first = false;
+        } else if (b == 'M' || b == 'm') {
+            used = i + 1;
+            if (b == 'M') mouse_button(button);
+            return Parse::done;
+        } else {
+            used = i; // a broken report: dropped, the byte after it read again
+            return Parse::done;
+        }
+    }
+    if (!settle) return Parse::incomplete;
+    used = pending_count_;
+    return Parse::done;
+}
+
+// ESC [ M and three bytes: button + 32, column + 32, row + 32.
+KeyDecoder::Parse KeyDecoder::decode_x10_mouse(std::size_t& used, bool settle) {
+    if (pending_count_ < 6) {
+        if (!settle) return Parse::incomplete;
+        used = pending_count_;
+        return Parse::done;
+    }
+    used = 6;
+    mouse_button(pending_[3] - 32);
+    return Parse::done;
+}
+
+// Buttons 64 and 65, with any modifier bits, are the wheel turned back and forward.
+void KeyDecoder::mouse_button(int button) {
+    if ((button & 0xC3) == 0x40) deliver(Key{0, frontend_scan::wheel_back});
+    if ((button & 0xC3) == 0x41) deliver(Key{0, frontend_scan::wheel_forward});
+}
+
+std::optional<std::uint8_t> KeyDecoder::history_key(std::uint8_t scan) const {
+    if (!history_keys_) return std::nullopt;
+    if (scan == scan::page_up) return frontend_scan::history_page_back;
+    if (scan == scan::up) return frontend_scan::history_line_back;
+    return std::nullopt;
+}
+
 void KeyDecoder::byte_key(std::uint8_t byte) {
     if (byte == del || byte == backspace) {
         emit(Key{backspace, 0});
@@ -412,31 +466,38 @@ void KeyDecoder::emit(Key key) {
             prefix_ = true;
             return;
         }
-        keys_.push_back(key);
+        deliver(key);
         return;
     }
     prefix_ = false;
     if (key.extended()) {
-        if (key.scan >= scan::f1 && key.scan < scan::f1 + scan::function_keys) {
-            keys_.push_back(Key{0, static_cast<std::uint8_t>(key.scan - scan::f1 + scan::ctrl_f1)});
+        if (const auto history = history_key(key.scan)) {
+            deliver(Key{0, *history});
+        } else if (key.scan >= scan::f1 && key.scan < scan::f1 + scan::function_keys) {
+            deliver(Key{0, static_cast<std::uint8_t>(key.scan - scan::f1 + scan::ctrl_f1)});
         } else {
-            keys_.push_back(Key{0, ctrl_form(key.scan)});
+            deliver(Key{0, ctrl_form(key.scan)});
         }
         return;
     }
     const std::uint8_t c = key.code;
     if (c == command_prefix) {
-        keys_.push_back(key);
+        deliver(key);
     } else if (const auto digit = shifted_digits.find(static_cast<char>(c));
                digit != std::string_view::npos) {
-        keys_.push_back(Key{0, static_cast<std::uint8_t>(scan::ctrl_f1 + digit)});
+        deliver(Key{0, static_cast<std::uint8_t>(scan::ctrl_f1 + digit)});
     } else if (const auto alt = alt_scan(c)) {
-        keys_.push_back(Key{0, *alt});
+        deliver(Key{0, *alt});
     } else if (c == tab) {
-        keys_.push_back(Key{0, scan::shift_tab});
+        deliver(Key{0, scan::shift_tab});
     } else if (c == ' ') {
         hold_ = !hold_;
     }
+}
+
+void KeyDecoder::deliver(Key key) {
+    if (diversion_ != nullptr && diversion_->take(key)) return;
+    if (!is_frontend_key(key)) keys_.push_back(key);
 }
 
 } // namespace nelmo::platform::posix

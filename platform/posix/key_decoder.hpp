@@ -22,6 +22,29 @@ inline constexpr std::uint8_t command_prefix = 0x1D; // Ctrl-]
 // An ESC with nothing after it for this long is the Esc key (unless --escape-time says).
 inline constexpr Duration escape_timeout = 50ms;
 
+// Keys of the frontend itself, never PC keys (their codes lie above the PC's 0x84): they open
+// and scroll the history view and never reach the terminal.
+namespace frontend_scan {
+inline constexpr std::uint8_t history_page_back = 0xA0; // Ctrl-] PgUp
+inline constexpr std::uint8_t history_line_back = 0xA1; // Ctrl-] Up
+inline constexpr std::uint8_t wheel_back = 0xA2;
+inline constexpr std::uint8_t wheel_forward = 0xA3;
+} // namespace frontend_scan
+
+inline bool is_frontend_key(Key key) {
+    return key.extended() && key.scan >= frontend_scan::history_page_back &&
+           key.scan <= frontend_scan::wheel_forward;
+}
+
+// Takes keys before they are queued for the terminal: the frontend's own keys, and every key
+// while a view of the frontend is open.
+class KeyDiversion {
+  public:
+    virtual ~KeyDiversion() = default;
+    // True when the key was taken.
+    virtual bool take(Key key) = 0;
+};
+
 // One line of the key mapping that `--help` and the README show.
 struct PrefixHelp {
     const char* keys;
@@ -51,6 +74,14 @@ class KeyDecoder {
     // The hold-screen toggle, reported as Scroll Lock.
     bool hold() const { return hold_; }
 
+    // Keys go to `diversion` first; frontend keys that it does not take are dropped.
+    void divert_to(KeyDiversion* diversion) { diversion_ = diversion; }
+    // Ctrl-] PgUp and Ctrl-] Up become the history keys instead of Ctrl-PgUp and Up.
+    void set_history_keys(bool on) { history_keys_ = on; }
+    // While the user's terminal reports the mouse: its reports in the old X10 form are read as
+    // such (the SGR form is always read); the wheel gives the wheel keys, the rest is dropped.
+    void set_mouse_reports(bool on) { mouse_reports_ = on; }
+
   private:
     enum class Parse : std::uint8_t { done, incomplete };
     void decode(bool settle);
@@ -61,8 +92,13 @@ class KeyDecoder {
     void report_key(int code, int modifier_parameter);
     void note_reply(std::uint8_t marker, std::uint8_t final_byte, std::span<const int> params);
     void escape_then_next(std::size_t& used);
+    Parse decode_sgr_mouse(std::size_t& used, bool settle);
+    Parse decode_x10_mouse(std::size_t& used, bool settle);
+    void mouse_button(int button);
+    std::optional<std::uint8_t> history_key(std::uint8_t scan) const;
     void byte_key(std::uint8_t byte);
     void emit(Key key);
+    void deliver(Key key);
 
     std::array<std::uint8_t, 64> pending_{};
     std::size_t pending_count_ = 0;
@@ -72,6 +108,9 @@ class KeyDecoder {
     std::deque<Key> keys_;
     bool prefix_ = false;
     bool hold_ = false;
+    KeyDiversion* diversion_ = nullptr;
+    bool history_keys_ = false;
+    bool mouse_reports_ = false;
 };
 
 } // namespace nelmo::platform::posix

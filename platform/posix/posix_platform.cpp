@@ -201,6 +201,9 @@ PosixPlatform::PosixPlatform(const PosixOptions& options)
                           static_cast<std::uint16_t>(options.com[1].make ? 0x2F8 : 0)};
     for (const auto& [letter, directory] : options.drives)
         files_.map_drive(letter, directory);
+    history().set_limit(options.scrollback);
+    keys_.set_history_keys(options.scrollback > 0);
+    keys_.divert_to(&history_view_);
 }
 
 PosixPlatform::~PosixPlatform() {
@@ -280,17 +283,27 @@ void PosixPlatform::check_size() {
 
 void PosixPlatform::refresh_screen(bool at_once) {
     if (!host_.active()) return;
-    if (HostTerminal::take_continued()) host_.reapply_raw_mode();
+    if (HostTerminal::take_continued()) {
+        host_.reapply_raw_mode();
+        history_view_.reapply();
+    }
     if (HostTerminal::take_resized()) check_size();
     if (too_small_) return;
     const std::uint64_t generation = video().generation();
-    if (generation == painted_generation_) return;
+    const std::uint64_t view_generation = history_view_.generation();
+    if (generation == painted_generation_ && view_generation == painted_view_generation_) return;
     const TimePoint now = pace_now();
     if (!at_once && now - last_paint_ < paint_interval) return;
     paint_buffer_.clear();
-    painter_.paint(video(), paint_buffer_);
+    if (history_view_.is_open()) {
+        painter_.paint(history_view_.frame(), history_view_.cursor(), CursorStyle::block,
+                       paint_buffer_);
+    } else {
+        painter_.paint(video(), paint_buffer_);
+    }
     host_.write(paint_buffer_);
     painted_generation_ = generation;
+    painted_view_generation_ = view_generation;
     last_paint_ = now;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/platform.hpp"
+#include "platform/posix/history_frontend.hpp"
 #include "platform/posix/host_terminal.hpp"
 #include "platform/posix/key_decoder.hpp"
 #include "platform/posix/posix_files.hpp"
@@ -16,6 +17,9 @@
 
 namespace nelmo::platform::posix {
 
+inline constexpr std::size_t default_scrollback = 10000;
+inline constexpr std::size_t most_scrollback = 1000000;
+
 struct PosixOptions {
     std::array<LineOption, 2> com{};
     long baud = 0;       // pins the speed of device lines
@@ -27,6 +31,7 @@ struct PosixOptions {
     std::string settings_directory; // PARAMS.DAT and DIALER.DAT; empty: the current directory
     std::string terminfo_dir;       // the nelmo description's directory; empty when not found
     std::string term;               // TERM of the programs on exec: lines
+    std::size_t scrollback = default_scrollback; // lines of history; 0: none
 };
 
 class PosixClock final : public Clock {
@@ -134,6 +139,7 @@ class PosixPlatform final : public Platform {
     PosixOptions options_;
     HostTerminal host_;
     KeyDecoder keys_;
+    HistoryFrontend history_view_{history(), video(), host_, keys_};
     ScreenPainter painter_;
     PosixKeyboard keyboard_{*this};
     PosixClock clock_;
@@ -144,6 +150,7 @@ class PosixPlatform final : public Platform {
     std::string exit_text_;
     std::string paint_buffer_;
     std::uint64_t painted_generation_ = ~std::uint64_t{0};
+    std::uint64_t painted_view_generation_ = 0;
     TimePoint last_paint_{};
     TimePoint last_keyboard_read_{};
     bool keyboard_readable_ = true;

@@ -82,7 +82,11 @@ void ScreenPainter::set_attribute(std::uint8_t attribute, std::string& out) {
 
 void ScreenPainter::paint(const VideoMemory& video, std::string& out) {
     const int page = video.visible_page();
-    const auto& cells = video.cells(page);
+    paint(video.cells(page), video.get_cursor(page), cursor_style(video.cursor_shape()), out);
+}
+
+void ScreenPainter::paint(const PageCells& cells, CursorPosition cursor, CursorStyle style,
+                          std::string& out) {
     const bool full = !valid_;
     if (full) {
         row_ = -1;
@@ -106,8 +110,6 @@ void ScreenPainter::paint(const VideoMemory& video, std::string& out) {
     }
     const bool painted = out.size() != start;
     valid_ = true;
-    const CursorPosition cursor = video.get_cursor(page);
-    const CursorStyle style = cursor_style(video.cursor_shape());
     if (!painted && cursor == shown_cursor_ && style_known_ && style == shown_style_) return;
     move_to(cursor.row, cursor.column, out);
     shown_cursor_ = cursor;

@@ -26,6 +26,8 @@ class ScreenPainter {
     explicit ScreenPainter(Display display = Display::colour) : display_(display) {}
     // Appends to `out` what brings the terminal from the last paint to `video`.
     void paint(const VideoMemory& video, std::string& out);
+    // The same for a picture that is not the video memory's (the history view).
+    void paint(const PageCells& cells, CursorPosition cursor, CursorStyle style, std::string& out);
     // The next paint redraws everything (after a resize or a message over the picture).
     void invalidate() { valid_ = false; }
     // Puts the terminal's own attributes and cursor back, as they were before the first paint.

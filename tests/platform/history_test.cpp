@@ -109,14 +109,19 @@ const ScrollCase scroll_cases[] = {
     {"erase the display",                       "\033[2J",                            {}         },
     {"reverse index at the top",                "\033[1;1H\033M",                     {}         },
     {"line feed after the region is reset",     "\033[5;10r\033[r\033[24;1H\n",       {"top"}    },
-    {"three screens of lines",
-     "\033[2J\033[1;1H1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n"
-     "9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n15\r\n16\r\n17\r\n"
-     "18\r\n19\r\n20\r\n21\r\n22\r\n23\r\n24\r\n25\r\n26",                            {"1", "2"} },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WhichScrolls, ::testing::ValuesIn(scroll_cases),
                          testing::CaseName{});
+
+TEST_F(TerminalHistory, KeepsTheOldestLinesOfALongListing) {
+    std::string listing = "\033[2J\033[H1";
+    for (int n = 2; n <= 26; ++n)
+        listing += "\r\n" + std::to_string(n);
+    term.receive(listing);
+    EXPECT_EQ(kept(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(term.trimmed_row(23), "26");
+}
 
 TEST_F(TerminalHistory, KeepsTheAttributesOfTheLine) {
     term.receive("\n");

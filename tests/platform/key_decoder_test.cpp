@@ -1,6 +1,8 @@
 #include "platform/posix/key_decoder.hpp"
 #include "platform/scan_codes.hpp"
 
+#include "tests/support/case_name.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,7 +39,7 @@ void PrintTo(const DecodeCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-class DecodesTerminalInput : public testing::TestWithParam<DecodeCase> {};
+class DecodesTerminalInput : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodesTerminalInput, IntoPcKeys) {
     const auto& c = GetParam();
@@ -46,7 +48,7 @@ TEST_P(DecodesTerminalInput, IntoPcKeys) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, DecodesTerminalInput,
-    testing::Values(
+    ::testing::Values(
         DecodeCase{
             "plain text", "aZ1\r", {byte('a'), byte('Z'), byte('1'), byte('\r')}
 },
@@ -136,6 +138,90 @@ TEST(KeyDecoder, PrefixSpaceTogglesTheHold) {
     EXPECT_FALSE(decoder.next_key());
     decoder.feed("\035 ", TimePoint{});
     EXPECT_FALSE(decoder.hold());
+}
+
+// The history view's keys and the mouse: with the history on and the mouse reported.
+struct FrontendCase {
+    const char* what;
+    bool history;
+    bool mouse;
+    std::string input;
+    std::vector<Key> keys;
+};
+
+class DecodesFrontendKeys : public ::testing::TestWithParam<FrontendCase> {};
+
+TEST_P(DecodesFrontendKeys, AsTheViewWantsThem) {
+    const auto& c = GetParam();
+    KeyDecoder decoder;
+    decoder.set_history_keys(c.history);
+    decoder.set_mouse_reports(c.mouse);
+    std::vector<Key> keys;
+    struct Everything final : KeyDiversion {
+        std::vector<Key>* keys;
+        bool take(Key key) override {
+            keys->push_back(key);
+            return true;
+        }
+    } everything;
+    everything.keys = &keys;
+    decoder.divert_to(&everything);
+    decoder.feed(c.input, TimePoint{});
+    decoder.expire(TimePoint{} + escape_timeout);
+    EXPECT_EQ(keys, c.keys) << c.what;
+    EXPECT_FALSE(decoder.next_key()) << "taken keys are not queued";
+}
+
+const Key page_back = ext(frontend_scan::history_page_back);
+const Key line_back = ext(frontend_scan::history_line_back);
+const Key back = ext(frontend_scan::wheel_back);
+const Key fwd = ext(frontend_scan::wheel_forward);
+
+const FrontendCase frontend_cases[] = {
+    {"prefix PgUp: a page back",  true,  false, "\035\033[5~",                {page_back}           },
+    {"prefix Up: a line back",    true,  false, "\035\033[A",                 {line_back}           },
+    {"no history: Ctrl-PgUp, Up", false, false, "\035\033[5~\035\033OA",      {ext(0x84), ext(0x48)}},
+    {"prefix PgDn: Ctrl-PgDn",    true,  false, "\035\033[6~",                {ext(0x76)}           },
+    {"SGR wheel",                 false, false, "\033[<64;9;5M\033[<65;1;1M", {back, fwd}           },
+    {"SGR wheel with Ctrl",       false, false, "\033[<80;3;3M",              {back}                },
+    {"SGR clicks vanish",         false, false, "\033[<0;3;3M\033[<0;3;3mx",  {byte('x')}           },
+    {"broken SGR report",         false, false, "\033[<64;1\033[Ax",          {ext(0x48), byte('x')}},
+    {"X10 wheel when reported",   false, true,  "\033[M`!!\033[Ma!!x",        {back, fwd, byte('x')}},
+    {"X10 bytes when not",        false, false, "\033[M`q",                   {byte('`'), byte('q')}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, DecodesFrontendKeys, ::testing::ValuesIn(frontend_cases),
+                         nelmo::testing::CaseName{});
+
+// The view is open from its key up to 'q': what comes before and after reaches the queue in
+// order, what lies between goes to the view.
+TEST(KeyDecoder, DivertsTheKeysOfAnOpenViewAndNothingElse) {
+    KeyDecoder decoder;
+    decoder.set_history_keys(true);
+    struct View final : KeyDiversion {
+        bool open = false;
+        std::vector<Key> seen;
+        bool take(Key key) override {
+            if (!open && key != ext(frontend_scan::history_page_back)) return false;
+            seen.push_back(key);
+            open = key != byte('q');
+            return true;
+        }
+    } view;
+    decoder.divert_to(&view);
+    decoder.feed("a\035\033[5~/x\rqb", TimePoint{});
+    EXPECT_EQ(view.seen, (std::vector<Key>{ext(frontend_scan::history_page_back), byte('/'),
+                                           byte('x'), byte('\r'), byte('q')}));
+    EXPECT_EQ(decoder.next_key(), byte('a'));
+    EXPECT_EQ(decoder.next_key(), byte('b'));
+    EXPECT_FALSE(decoder.next_key());
+}
+
+TEST(KeyDecoder, DropsFrontendKeysNobodyTakes) {
+    KeyDecoder decoder;
+    decoder.set_history_keys(true);
+    decoder.feed("\035\033[5~\033[<64;1;1M", TimePoint{});
+    EXPECT_FALSE(decoder.next_key());
 }
 
 TEST(KeyDecoder, FlushDropsWaitingKeys) {
