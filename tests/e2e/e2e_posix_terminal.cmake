@@ -4,7 +4,9 @@ set(posix_terminal_cases
   sigterm sigint sighup terminal_hang_up crash_signal refusal_at_start idle_hold keys_during_flood idle_beeps idle_program_ended small_terminal device_line_parameters device_pinned_speed
   ending_signal_USR1 ending_signal_USR2 ending_signal_ALRM ending_signal_XCPU ending_signal_RTMIN
   device_typed_keys device_second_instance device_uucp_lock device_unplugged device_own_terminal device_speed_not_taken device_reused_number
-  program_old_copies program_first_key program_locale bad_options)
+  program_old_copies program_first_key program_locale bad_options
+  history_search_and_copy history_flood_while_viewing history_resize_while_viewing
+  history_mouse_wheel history_signal_while_viewing history_off)
 foreach(case IN LISTS posix_terminal_cases)
   add_test(NAME e2e.posix.${case}
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/posix_terminal_test.sh ${case} $<TARGET_FILE:nelmo_app>)
