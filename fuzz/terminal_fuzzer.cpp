@@ -1,8 +1,8 @@
 // Arbitrary host bytes, some with line-status reports, through the serial interrupt and the
-// main loop of a fresh terminal on the virtual platform; afterwards every state field must be
-// in its range. Input: two bytes of settings, then the stream, where 0xFF s b is the byte b
-// arriving with line-status bits from s, and 0xFE is a pause of the line (a cut-off sequence
-// times out there).
+// main loop of a fresh terminal on the virtual platform, which keeps a short history;
+// afterwards every state field must be in its range. Input: two bytes of settings, then the
+// stream, where 0xFF s b is the byte b arriving with line-status bits from s, and 0xFE is a
+// pause of the line (a cut-off sequence times out there).
 #include "core/control_flow.hpp"
 #include "core/main_loop.hpp"
 #include "core/startup.hpp"
@@ -11,6 +11,7 @@
 #include "platform/virtual/virtual_platform.hpp"
 #include "serial/serial_port.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,7 @@ using namespace nelmo;
 
 constexpr std::uint8_t status_mark = 0xFF;
 constexpr std::uint8_t pause_mark = 0xFE;
+constexpr std::size_t history_lines = 32; // small, so that the ring wraps
 
 void require(bool holds, const char* what) {
     if (holds) return;
@@ -78,6 +80,12 @@ void check_state(const core::Terminal& t) {
     require(flag(ring.xoff_sent), "xoff flag");
 }
 
+void check_history(const platform::History& h) {
+    require(h.size() <= history_lines &&
+                h.size() == std::min<std::uint64_t>(h.end(), history_lines),
+            "history ring");
+}
+
 void apply_settings(core::Terminal& t, platform::VirtualPlatform& p, std::uint8_t a,
                     std::uint8_t b) {
     auto& s = t.settings;
@@ -114,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> input(data, size);
     platform::VirtualPlatform p;
     core::Terminal t(p);
+    p.history().set_limit(history_lines);
     apply_settings(t, p, input[0], input[1]);
     core::power_on(t);
     if ((p.pc.equipment & 0x4000) != 0) t.emulator.printer_count = 1;
@@ -139,5 +148,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const platform::VirtualStarved&) {
     }
     check_state(t);
+    check_history(p.history());
     return 0;
 }
