@@ -53,22 +53,20 @@ struct OptionRow {
     bool takes_value;
 };
 
-constexpr std::array<OptionRow, 12> option_rows{
-    {
-     {"com1", Name::com1, true},
-     {"com2", Name::com2, true},
-     {"baud", Name::baud, true},
-     {"printer", Name::printer, true},
-     {"printer-text", Name::printer_text, false},
-     {"mono", Name::mono, false},
-     {"drive", Name::drive, true},
-     {"settings", Name::settings, true},
-     {"term", Name::term, true},
-     {"escape-time", Name::escape_time, true},
-     {"scrollback", Name::scrollback, true},
-     {"help", Name::help, false},
-     {"version", Name::version, false},
-     }
+constexpr OptionRow option_rows[] = {
+    {"com1",         Name::com1,         true },
+    {"com2",         Name::com2,         true },
+    {"baud",         Name::baud,         true },
+    {"printer",      Name::printer,      true },
+    {"printer-text", Name::printer_text, false},
+    {"mono",         Name::mono,         false},
+    {"drive",        Name::drive,        true },
+    {"settings",     Name::settings,     true },
+    {"term",         Name::term,         true },
+    {"escape-time",  Name::escape_time,  true },
+    {"scrollback",   Name::scrollback,   true },
+    {"help",         Name::help,         false},
+    {"version",      Name::version,      false},
 };
 
 // The row a long option names, exactly or by an unambiguous prefix.
