@@ -12,7 +12,7 @@
 #include "screen/text_screen.hpp"
 #include "serial/serial_port.hpp"
 #include "setup/setup_screen.hpp"
-#include "transfer/transfer_commands.hpp"
+#include "transfer/transfer_state.hpp"
 #include "transfer/xmodem_protocol.hpp"
 
 namespace nelmo::core {

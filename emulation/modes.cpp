@@ -9,6 +9,7 @@
 #include "emulation/value_table.hpp"
 #include "emulation/vt52.hpp"
 #include "screen/status_line.hpp"
+#include "transfer/transfer_commands.hpp"
 
 #include <algorithm>
 #include <cstddef>

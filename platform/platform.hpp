@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace nelmo::platform {
@@ -121,8 +122,15 @@ struct FileControlBlock {
     std::array<char, 8> name{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     std::array<char, 3> extension{' ', ' ', ' '};
     std::uint16_t record_size = 128;
-    std::uint16_t current_record = 0;
-    int handle = -1; // the platform's open file, -1 when closed
+    std::uint32_t current_record = 0;
+    std::uint32_t file_size = 0; // set by open and create, kept by writes
+    int handle = -1;             // the platform's open file, -1 when closed
+};
+
+// An open file of the handle services, -1 when closed.
+struct FileHandle {
+    int value = -1;
+    bool is_open() const { return value >= 0; }
 };
 
 // Results of sequential FCB reads and writes, as DOS codes them.
@@ -131,6 +139,10 @@ inline constexpr std::uint8_t record_end_of_file = 1;
 inline constexpr std::uint8_t record_partial = 3;
 inline constexpr std::uint8_t record_written = 0;
 inline constexpr std::uint8_t record_disk_full = 1;
+
+// parse_file_name: a name with a wildcard, or a drive that is not there.
+inline constexpr std::uint8_t parse_wildcards = 0x01;
+inline constexpr std::uint8_t parse_bad_drive = 0xFF;
 
 enum class CriticalAnswer : std::uint8_t { ignore = 0, retry = 1, abort = 2 };
 
@@ -141,9 +153,15 @@ class CriticalErrorHandler {
     virtual CriticalAnswer critical_error(std::uint8_t error_class) = 0;
 };
 
+// The DOS file, drive and directory services. FCBs serve the settings files and, under DOS 1,
+// the transfer files; paths and handles serve the transfer files from DOS 2 on. A path is
+// "[d:][path]name" with \ or / between names. Drives are numbered 0 = A: except where a
+// service says 0 means the default drive. A failure in the hardware goes to the critical-error
+// handler, whose retry repeats the operation and whose ignore lets it report success.
 class Files {
   public:
     virtual ~Files() = default;
+
     virtual bool find_file(const FileControlBlock& fcb) = 0;
     virtual bool open_file(FileControlBlock& fcb) = 0;
     virtual bool create_file(FileControlBlock& fcb) = 0;
@@ -154,11 +172,44 @@ class Files {
                                       std::span<const std::uint8_t> record) = 0;
     virtual bool close_file(FileControlBlock& fcb) = 0;
     virtual bool delete_file(const FileControlBlock& fcb) = 0;
+
+    // A regular file is there.
+    virtual bool find_file(std::string_view path) = 0;
+    // For reading; a directory or a device is not opened.
+    virtual std::optional<FileHandle> open_file(std::string_view path) = 0;
+    // Empty and open for writing; an existing file is emptied.
+    virtual std::optional<FileHandle> create_file(std::string_view path) = 0;
+    // Up to record.size() bytes from where the last read ended, the rest filled out with 0x00:
+    // the count read (0 at the end of the file), nothing when the read failed.
+    virtual std::optional<std::size_t> read_record(FileHandle& file,
+                                                   std::span<std::uint8_t> record) = 0;
+    // False when not every byte went to the disk (a full disk).
+    virtual bool write_record(FileHandle& file, std::span<const std::uint8_t> record) = 0;
+    virtual bool close_file(FileHandle& file) = 0;
+    virtual bool delete_file(std::string_view path) = 0;
+
+    virtual std::uint8_t current_drive() = 0;
+    // A drive that is not there leaves the default as it is.
+    virtual void select_drive(std::uint8_t drive) = 0;
+    // The current directory of the default drive below its root, \ between names.
+    virtual std::string current_directory() = 0;
+    // The path may name another drive, whose current directory it then changes.
+    virtual bool change_directory(std::string_view path) = 0;
+    // The free bytes of a drive (0 = the default, 1 = A:), nothing for a drive not there.
+    virtual std::optional<std::uint64_t> free_space(std::uint8_t drive) = 0;
+
+    // The DOS 1 name parse: "[d:]name[.ext]" into the FCB after any leading blanks; an omitted
+    // drive, name or extension keeps what the FCB holds. 0, parse_wildcards or parse_bad_drive.
+    std::uint8_t parse_file_name(std::string_view text, FileControlBlock& fcb);
+
     void set_critical_error_handler(CriticalErrorHandler* handler) { critical_ = handler; }
 
   protected:
     CriticalErrorHandler* critical_ = nullptr;
 };
+
+// "NAME.EXT" of an FCB in upper case, without the dot when the extension is blank.
+std::string fcb_file_name(const FileControlBlock& fcb);
 
 class Platform {
   public:

@@ -10,12 +10,6 @@ struct Terminal;
 
 namespace nelmo::transfer {
 
-struct TransferState {
-    std::uint8_t capture_active = 0;
-    std::uint8_t host_requested_receive = 0;
-    std::uint8_t host_requested_send = 0;
-};
-
 void capture_byte(core::Terminal& t, std::uint8_t byte);
 void stop_capture(core::Terminal& t);
 void receive_file_command(core::Terminal& t);

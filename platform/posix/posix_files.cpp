@@ -9,28 +9,53 @@
 #include <filesystem>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace nelmo::platform::posix {
 
 namespace {
 
-constexpr int drive_c = 3; // FCB drive numbers: 0 current, 1 A:, 3 C:
+constexpr int drive_c = 2; // 0 = A:
 constexpr std::uint8_t reading = 0x00;
 constexpr std::uint8_t writing = 0x01; // the error class bit DOS sets for a write
 
-std::string fcb_name(const FileControlBlock& fcb) {
-    std::string name;
-    for (const char c : fcb.name) {
-        if (c != ' ') name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+int drive_index(char letter) {
+    return std::toupper(static_cast<unsigned char>(letter)) - 'A';
+}
+
+// The names of a path between '/', with "." dropped and ".." taking one back, never above
+// where the path starts.
+std::vector<std::string> path_names(std::string_view below, std::string_view path) {
+    std::vector<std::string> names;
+    for (const std::string_view text : {below, path}) {
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const auto end = std::min(text.find('/', start), text.size());
+            const auto name = text.substr(start, end - start);
+            if (name == "..") {
+                if (!names.empty()) names.pop_back();
+            } else if (!name.empty() && name != ".") {
+                names.emplace_back(name);
+            }
+            start = end + 1;
+        }
     }
-    std::string extension;
-    for (const char c : fcb.extension) {
-        if (c != ' ') extension += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    if (!extension.empty()) name += "." + extension;
-    return name;
+    return names;
+}
+
+std::string joined(const std::vector<std::string>& names, char separator) {
+    std::string text;
+    for (const auto& name : names)
+        text += (text.empty() ? "" : std::string(1, separator)) + name;
+    return text;
+}
+
+bool is_regular(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // An existing entry of `directory` equal to `name` but for case.
@@ -86,9 +111,22 @@ FileError classify_errno(int error_number) {
     }
 }
 
+PosixFiles::PosixFiles() {
+    drives_[drive_c] = "/";
+}
+
 void PosixFiles::map_drive(char letter, std::string directory) {
-    const int index = std::toupper(static_cast<unsigned char>(letter)) - 'A';
-    if (index >= 0 && index < 26) drives_[static_cast<std::size_t>(index)] = std::move(directory);
+    const int index = drive_index(letter);
+    if (index >= 0 && index < 26 && index != drive_c) {
+        drives_[static_cast<std::size_t>(index)] = std::move(directory);
+    }
+}
+
+// C:'s current directory is the process's, so a name there is taken as it is.
+std::string PosixFiles::drive_directory(int drive) const {
+    if (drive == drive_c) return ".";
+    const auto index = static_cast<std::size_t>(drive);
+    return below_root_[index].empty() ? drives_[index] : drives_[index] + "/" + below_root_[index];
 }
 
 // Kept absolute, so that changing the current directory does not move it.
@@ -105,17 +143,34 @@ std::string PosixFiles::use_settings_directory(const std::string& directory) {
 }
 
 std::optional<std::string> PosixFiles::host_path(const FileControlBlock& fcb) const {
-    std::string directory = fcb.drive == 0 && !settings_.empty() ? settings_ : ".";
-    if (fcb.drive != 0 && fcb.drive != drive_c) {
-        if (fcb.drive > 26 || drives_[fcb.drive - 1u].empty()) return std::nullopt;
-        directory = drives_[fcb.drive - 1u];
-    }
-    const std::string name = fcb_name(fcb);
+    const int drive = fcb.drive == 0 ? current_ : fcb.drive - 1;
+    if (drive >= 26 || drives_[static_cast<std::size_t>(drive)].empty()) return std::nullopt;
+    const bool settings_here = fcb.drive == 0 && !settings_.empty();
+    const std::string directory = settings_here ? settings_ : drive_directory(drive);
+    const std::string name = fcb_file_name(fcb);
     if (name.empty()) return std::nullopt;
     const std::string exact = directory + "/" + name;
     if (exists(exact)) return exact;
     if (const auto other_case = case_match(directory, name)) return directory + "/" + *other_case;
     return exact;
+}
+
+std::optional<PosixFiles::Resolved> PosixFiles::resolve(std::string_view path) const {
+    std::string text(path);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    int drive = current_;
+    if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
+        drive = drive_index(text[0]);
+        text.erase(0, 2);
+    }
+    if (drives_[static_cast<std::size_t>(drive)].empty()) return std::nullopt;
+    if (drive == drive_c) return Resolved{drive, text.empty() ? "." : text, {}};
+    const bool absolute = !text.empty() && text.front() == '/';
+    const auto names =
+        path_names(absolute ? "" : below_root_[static_cast<std::size_t>(drive)], text);
+    const std::string below = joined(names, '/');
+    const auto& root = drives_[static_cast<std::size_t>(drive)];
+    return Resolved{drive, below.empty() ? root : root + "/" + below, below};
 }
 
 template <typename Operation>
@@ -134,12 +189,25 @@ PosixFiles::Outcome PosixFiles::attempt(Operation operation, std::uint8_t error_
     }
 }
 
+bool PosixFiles::find_host(const std::string& host) {
+    struct stat st {};
+    return attempt([&] { return ::stat(host.c_str(), &st) == 0; }, reading) == Outcome::done &&
+           S_ISREG(st.st_mode);
+}
+
+std::optional<int> PosixFiles::create_host(const std::string& host) {
+    int fd = -1;
+    const auto create = [&] {
+        fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        return fd >= 0;
+    };
+    if (attempt(create, writing) != Outcome::done) return std::nullopt;
+    return fd;
+}
+
 bool PosixFiles::find_file(const FileControlBlock& fcb) {
     const auto path = host_path(fcb);
-    if (!path) return false;
-    struct stat st {};
-    return attempt([&] { return ::stat(path->c_str(), &st) == 0; }, reading) == Outcome::done &&
-           S_ISREG(st.st_mode);
+    return path && find_host(*path);
 }
 
 bool PosixFiles::open_file(FileControlBlock& fcb) {
@@ -154,37 +222,34 @@ bool PosixFiles::open_file(FileControlBlock& fcb) {
         return fd >= 0;
     };
     if (attempt(open, reading) != Outcome::done) return false;
+    struct stat st {};
     fcb.handle = fd;
     fcb.record_size = 128;
     fcb.current_record = 0;
+    fcb.file_size = ::fstat(fd, &st) == 0 ? static_cast<std::uint32_t>(st.st_size) : 0;
     return true;
 }
 
 bool PosixFiles::create_file(FileControlBlock& fcb) {
     const auto path = host_path(fcb);
-    if (!path) return false;
-    int fd = -1;
-    const auto create = [&] {
-        fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        return fd >= 0;
-    };
-    if (attempt(create, writing) != Outcome::done) return false;
-    fcb.handle = fd;
+    const auto fd = path ? create_host(*path) : std::nullopt;
+    if (!fd) return false;
+    fcb.handle = *fd;
     fcb.record_size = 128;
     fcb.current_record = 0;
+    fcb.file_size = 0;
     return true;
 }
 
-std::uint8_t PosixFiles::read_record(FileControlBlock& fcb, std::span<std::uint8_t> record) {
-    if (fcb.handle < 0) return record_end_of_file;
-    const CloseOnUnwind guard(fcb.handle);
-    const off_t start = static_cast<off_t>(fcb.current_record) * fcb.record_size;
+std::optional<std::size_t> PosixFiles::read_at(int& fd, std::int64_t start,
+                                               std::span<std::uint8_t> record) {
+    const CloseOnUnwind guard(fd);
     std::size_t got = 0;
     const auto read = [&] {
         got = 0;
         while (got < record.size()) {
-            const ssize_t n = ::pread(fcb.handle, record.data() + got, record.size() - got,
-                                      start + static_cast<off_t>(got));
+            const ssize_t n = ::pread(fd, record.data() + got, record.size() - got,
+                                      static_cast<off_t>(start) + static_cast<off_t>(got));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return false;
             if (n == 0) break;
@@ -193,24 +258,19 @@ std::uint8_t PosixFiles::read_record(FileControlBlock& fcb, std::span<std::uint8
         return true;
     };
     const Outcome outcome = attempt(read, reading);
-    if (outcome == Outcome::failed || (outcome == Outcome::done && got == 0)) {
-        return record_end_of_file;
-    }
-    if (outcome == Outcome::ignored) got = 0;
+    if (outcome == Outcome::failed) return std::nullopt;
+    if (outcome == Outcome::ignored) got = record.size();
     std::fill(record.begin() + static_cast<std::ptrdiff_t>(got), record.end(), 0);
-    ++fcb.current_record;
-    return outcome == Outcome::ignored || got == record.size() ? record_read : record_partial;
+    return got;
 }
 
-std::uint8_t PosixFiles::write_record(FileControlBlock& fcb, std::span<const std::uint8_t> record) {
-    if (fcb.handle < 0) return record_disk_full;
-    const CloseOnUnwind guard(fcb.handle);
-    const off_t start = static_cast<off_t>(fcb.current_record) * fcb.record_size;
+bool PosixFiles::write_at(int& fd, std::int64_t start, std::span<const std::uint8_t> record) {
+    const CloseOnUnwind guard(fd);
     const auto write = [&] {
         std::size_t done = 0;
         while (done < record.size()) {
-            const ssize_t n = ::pwrite(fcb.handle, record.data() + done, record.size() - done,
-                                       start + static_cast<off_t>(done));
+            const ssize_t n = ::pwrite(fd, record.data() + done, record.size() - done,
+                                       static_cast<off_t>(start) + static_cast<off_t>(done));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 if (n == 0) errno = ENOSPC;
@@ -220,15 +280,10 @@ std::uint8_t PosixFiles::write_record(FileControlBlock& fcb, std::span<const std
         }
         return true;
     };
-    if (attempt(write, writing) == Outcome::failed) return record_disk_full;
-    ++fcb.current_record;
-    return record_written;
+    return attempt(write, writing) != Outcome::failed;
 }
 
-bool PosixFiles::close_file(FileControlBlock& fcb) {
-    if (fcb.handle < 0) return false;
-    int fd = fcb.handle;
-    fcb.handle = -1;
+bool PosixFiles::close_descriptor(int fd) {
     const CloseOnUnwind guard(fd);
     const auto sync_and_close = [&] {
         return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
@@ -238,10 +293,128 @@ bool PosixFiles::close_file(FileControlBlock& fcb) {
     return outcome != Outcome::failed && closed;
 }
 
+std::uint8_t PosixFiles::read_record(FileControlBlock& fcb, std::span<std::uint8_t> record) {
+    if (fcb.handle < 0) return record_end_of_file;
+    const std::int64_t start = std::int64_t{fcb.current_record} * fcb.record_size;
+    const auto got = read_at(fcb.handle, start, record);
+    if (!got || *got == 0) return record_end_of_file;
+    ++fcb.current_record;
+    return *got == record.size() ? record_read : record_partial;
+}
+
+std::uint8_t PosixFiles::write_record(FileControlBlock& fcb, std::span<const std::uint8_t> record) {
+    if (fcb.handle < 0) return record_disk_full;
+    const std::int64_t start = std::int64_t{fcb.current_record} * fcb.record_size;
+    if (!write_at(fcb.handle, start, record)) return record_disk_full;
+    ++fcb.current_record;
+    const auto end = static_cast<std::uint32_t>(start + static_cast<std::int64_t>(record.size()));
+    fcb.file_size = std::max(fcb.file_size, end);
+    return record_written;
+}
+
+bool PosixFiles::close_file(FileControlBlock& fcb) {
+    if (fcb.handle < 0) return false;
+    const int fd = fcb.handle;
+    fcb.handle = -1;
+    return close_descriptor(fd);
+}
+
 bool PosixFiles::delete_file(const FileControlBlock& fcb) {
     const auto path = host_path(fcb);
     if (!path) return false;
     return attempt([&] { return ::unlink(path->c_str()) == 0; }, writing) != Outcome::failed;
+}
+
+bool PosixFiles::find_file(std::string_view path) {
+    const auto resolved = resolve(path);
+    return resolved && find_host(resolved->host);
+}
+
+// Only a regular file: a directory cannot be read, and a device or a pipe would hold the
+// transfer waiting for data that may never come.
+std::optional<FileHandle> PosixFiles::open_file(std::string_view path) {
+    const auto resolved = resolve(path);
+    if (!resolved || !is_regular(resolved->host)) return std::nullopt;
+    int fd = -1;
+    const auto open = [&] {
+        fd = ::open(resolved->host.c_str(), O_RDONLY | O_CLOEXEC);
+        return fd >= 0;
+    };
+    if (attempt(open, reading) != Outcome::done) return std::nullopt;
+    return FileHandle{fd};
+}
+
+// An existing entry that is not a regular file (a directory, a device, a pipe) is refused.
+std::optional<FileHandle> PosixFiles::create_file(std::string_view path) {
+    const auto resolved = resolve(path);
+    if (!resolved || (exists(resolved->host) && !is_regular(resolved->host))) return std::nullopt;
+    const auto fd = create_host(resolved->host);
+    if (!fd) return std::nullopt;
+    return FileHandle{*fd};
+}
+
+std::optional<std::size_t> PosixFiles::read_record(FileHandle& file,
+                                                   std::span<std::uint8_t> record) {
+    if (!file.is_open()) return std::nullopt;
+    const off_t start = ::lseek(file.value, 0, SEEK_CUR);
+    if (start < 0) return std::nullopt;
+    const auto got = read_at(file.value, start, record);
+    if (got) ::lseek(file.value, start + static_cast<off_t>(*got), SEEK_SET);
+    return got;
+}
+
+bool PosixFiles::write_record(FileHandle& file, std::span<const std::uint8_t> record) {
+    if (!file.is_open()) return false;
+    const off_t start = ::lseek(file.value, 0, SEEK_CUR);
+    if (start < 0 || !write_at(file.value, start, record)) return false;
+    ::lseek(file.value, start + static_cast<off_t>(record.size()), SEEK_SET);
+    return true;
+}
+
+bool PosixFiles::close_file(FileHandle& file) {
+    if (!file.is_open()) return false;
+    const int fd = file.value;
+    file.value = -1;
+    return close_descriptor(fd);
+}
+
+bool PosixFiles::delete_file(std::string_view path) {
+    const auto resolved = resolve(path);
+    if (!resolved) return false;
+    const auto remove = [&] { return ::unlink(resolved->host.c_str()) == 0; };
+    return attempt(remove, writing) != Outcome::failed;
+}
+
+void PosixFiles::select_drive(std::uint8_t drive) {
+    if (drive < 26 && !drives_[drive].empty()) current_ = drive;
+}
+
+std::string PosixFiles::current_directory() {
+    std::string below = below_root_[static_cast<std::size_t>(current_)];
+    if (current_ == drive_c) {
+        std::array<char, 4096> buffer{};
+        below = ::getcwd(buffer.data(), buffer.size()) != nullptr ? buffer.data() + 1 : "";
+    }
+    std::replace(below.begin(), below.end(), '/', '\\');
+    return below;
+}
+
+bool PosixFiles::change_directory(std::string_view path) {
+    const auto resolved = resolve(path);
+    if (!resolved) return false;
+    if (resolved->drive == drive_c) return ::chdir(resolved->host.c_str()) == 0;
+    struct stat st {};
+    if (::stat(resolved->host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    below_root_[static_cast<std::size_t>(resolved->drive)] = resolved->below_root;
+    return true;
+}
+
+std::optional<std::uint64_t> PosixFiles::free_space(std::uint8_t drive) {
+    const int index = drive == 0 ? current_ : drive - 1;
+    if (index >= 26 || drives_[static_cast<std::size_t>(index)].empty()) return std::nullopt;
+    struct statvfs vfs {};
+    if (::statvfs(drive_directory(index).c_str(), &vfs) != 0) return std::nullopt;
+    return std::uint64_t{vfs.f_bavail} * vfs.f_frsize;
 }
 
 } // namespace nelmo::platform::posix

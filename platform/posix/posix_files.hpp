@@ -1,5 +1,6 @@
-// The file services of the DOS 2 generation on Linux. Drive C: is "/", its current directory
-// the process's; other letters only where an option maps them to a directory. An existing
+// The file services of the DOS 2 generation on Linux. Drive C: is "/" and its current directory
+// the process's; other letters only where an option maps them to a directory, each with a
+// current directory of its own, and ".." never leads above a drive's root. An existing settings
 // file whose name matches in another case is used, so PARAMS.DAT may be params.dat.
 #pragma once
 
@@ -17,6 +18,7 @@ FileError classify_errno(int error_number);
 
 class PosixFiles final : public Files {
   public:
+    PosixFiles();
     // `directory` for a drive letter other than C:; empty leaves it invalid.
     void map_drive(char letter, std::string directory);
     // The settings files (the FCBs of the current drive) are found and created in `directory`
@@ -32,16 +34,50 @@ class PosixFiles final : public Files {
     bool close_file(FileControlBlock& fcb) override;
     bool delete_file(const FileControlBlock& fcb) override;
 
-    // The host path an FCB names, the case of an existing file kept; nothing for a bad drive.
+    bool find_file(std::string_view path) override;
+    std::optional<FileHandle> open_file(std::string_view path) override;
+    std::optional<FileHandle> create_file(std::string_view path) override;
+    std::optional<std::size_t> read_record(FileHandle& file,
+                                           std::span<std::uint8_t> record) override;
+    bool write_record(FileHandle& file, std::span<const std::uint8_t> record) override;
+    bool close_file(FileHandle& file) override;
+    bool delete_file(std::string_view path) override;
+
+    std::uint8_t current_drive() override { return static_cast<std::uint8_t>(current_); }
+    void select_drive(std::uint8_t drive) override;
+    std::string current_directory() override;
+    bool change_directory(std::string_view path) override;
+    std::optional<std::uint64_t> free_space(std::uint8_t drive) override;
+
+    // Where a settings file lives: the host path an FCB names, the case of an existing file
+    // kept; nothing for a bad drive.
     std::optional<std::string> host_path(const FileControlBlock& fcb) const;
+
+    // A typed path resolved: its drive (0 = A:), the host path, and for a mapped drive the
+    // directory below the drive's root; nothing for a drive that is not there.
+    struct Resolved {
+        int drive = 0;
+        std::string host;
+        std::string below_root;
+    };
+    std::optional<Resolved> resolve(std::string_view path) const;
 
   private:
     enum class Outcome : std::uint8_t { done, failed, ignored };
     // Runs the critical-error handler for a hardware error; retry runs `operation` again.
     template <typename Operation> Outcome attempt(Operation operation, std::uint8_t error_class);
+    // Reads at `start`, the rest of the record filled out with 0x00; the count, or nothing.
+    std::optional<std::size_t> read_at(int& fd, std::int64_t start, std::span<std::uint8_t> record);
+    bool write_at(int& fd, std::int64_t start, std::span<const std::uint8_t> record);
+    bool close_descriptor(int fd);
+    bool find_host(const std::string& host);
+    std::optional<int> create_host(const std::string& host);
+    std::string drive_directory(int drive) const;
 
     std::array<std::string, 26> drives_{};
     std::string settings_;
+    std::array<std::string, 26> below_root_{}; // the current directory of each mapped drive
+    int current_ = 2;
 };
 
 } // namespace nelmo::platform::posix

@@ -9,6 +9,42 @@ namespace {
 
 constexpr double ticks_per_second = 1193182.0 / 65536.0;
 
+constexpr std::string_view refused_characters = "*?\"<>|+=;,[]";
+
+char upper(char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+std::vector<std::string> split_path(std::string_view text) {
+    std::vector<std::string> parts;
+    while (!text.empty()) {
+        const auto end = std::min(text.find('\\'), text.size());
+        parts.emplace_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return parts;
+}
+
+// A name of the 8.3 form with none of the characters DOS refuses.
+bool valid_name(std::string_view name) {
+    const auto dot = name.find('.');
+    const auto base = name.substr(0, dot);
+    const auto extension =
+        dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    return !base.empty() && base.size() <= 8 && extension.size() <= 3 &&
+           extension.find('.') == std::string_view::npos &&
+           name.find_first_of(refused_characters) == std::string_view::npos;
+}
+
+std::string parent_of(const std::string& full) {
+    const auto last = full.rfind('\\');
+    return last <= 2 ? full.substr(0, 3) : full.substr(0, last);
+}
+
+std::string name_of(const std::string& full) {
+    return full.substr(full.rfind('\\') + 1);
+}
+
 } // namespace
 
 TimeOfDay VirtualClock::time_of_day() {
@@ -93,16 +129,46 @@ void VirtualKeyboard::type(std::string_view text) {
         keys.push_back(Key{static_cast<std::uint8_t>(c), 0});
 }
 
-std::string VirtualFiles::file_name(const FileControlBlock& fcb) {
-    std::string name;
-    for (const char c : fcb.name) {
-        if (c != ' ') name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+VirtualFiles::VirtualFiles()
+    : drives{
+          {'A', {}},
+          {'C', {}}
+} {}
+
+std::optional<std::string> VirtualFiles::full_path(std::string_view path) const {
+    std::string text;
+    for (const char c : path)
+        text += c == '/' ? '\\' : upper(c);
+    char letter = current_;
+    if (text.size() >= 2 && text[1] == ':') {
+        letter = text[0];
+        text.erase(0, 2);
     }
-    name += '.';
-    for (const char c : fcb.extension) {
-        if (c != ' ') name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto drive = drives.find(letter);
+    if (drive == drives.end()) return std::nullopt;
+    std::vector<std::string> parts;
+    if (text.empty() || text[0] != '\\') parts = split_path(drive->second.current_directory);
+    for (auto& part : split_path(text)) {
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(std::move(part));
+        }
     }
-    return name;
+    std::string full{letter, ':', '\\'};
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        full += (i == 0 ? "" : "\\") + parts[i];
+    return full;
+}
+
+std::string VirtualFiles::full_path(const FileControlBlock& fcb) const {
+    const char letter = fcb.drive == 0 ? current_ : static_cast<char>('A' + fcb.drive - 1);
+    const auto drive = drives.find(letter);
+    std::string full{letter, ':', '\\'};
+    if (drive != drives.end() && !drive->second.current_directory.empty()) {
+        full += drive->second.current_directory + "\\";
+    }
+    return full + fcb_file_name(fcb);
 }
 
 bool VirtualFiles::raise_critical_error(std::uint8_t error_class_value) {
@@ -126,40 +192,77 @@ bool VirtualFiles::hardware_ok() {
     return true;
 }
 
+VirtualFiles::Drive* VirtualFiles::drive_of(const std::string& full) {
+    const auto drive = drives.find(full.front());
+    return drive == drives.end() ? nullptr : &drive->second;
+}
+
+bool VirtualFiles::is_directory(const std::string& full) const {
+    return full.size() == 3 || directories.contains(full);
+}
+
+int VirtualFiles::open_path(const std::string& full) {
+    const int handle = next_handle_++;
+    open_[handle] = OpenFile{full, 0};
+    return handle;
+}
+
+bool VirtualFiles::write_at(const std::string& full, std::size_t start,
+                            std::span<const std::uint8_t> data) {
+    Drive* drive = drive_of(full);
+    auto& contents = files[full];
+    const std::size_t end = start + data.size();
+    const std::size_t growth = end > contents.size() ? end - contents.size() : 0;
+    if (drive == nullptr || growth > drive->free_bytes) return false;
+    drive->free_bytes -= growth;
+    if (growth > 0) contents.resize(end);
+    std::copy(data.begin(), data.end(), contents.begin() + static_cast<std::ptrdiff_t>(start));
+    return true;
+}
+
+std::size_t VirtualFiles::read_at(const std::string& full, std::size_t start,
+                                  std::span<std::uint8_t> data) {
+    const auto& contents = files[full];
+    const std::size_t available =
+        start >= contents.size() ? 0 : std::min(data.size(), contents.size() - start);
+    std::copy_n(contents.begin() + static_cast<std::ptrdiff_t>(start), available, data.begin());
+    std::fill(data.begin() + static_cast<std::ptrdiff_t>(available), data.end(), 0);
+    return available;
+}
+
 bool VirtualFiles::find_file(const FileControlBlock& fcb) {
-    return hardware_ok() && files.contains(file_name(fcb));
+    return hardware_ok() && files.contains(full_path(fcb));
 }
 
 bool VirtualFiles::open_file(FileControlBlock& fcb) {
-    if (!hardware_ok() || fail_open || !files.contains(file_name(fcb))) return false;
-    fcb.handle = next_handle_++;
-    open_[fcb.handle] = file_name(fcb);
+    const auto full = full_path(fcb);
+    if (!hardware_ok() || fail_open || !files.contains(full)) return false;
+    fcb.handle = open_path(full);
     fcb.record_size = 128;
     fcb.current_record = 0;
+    fcb.file_size = static_cast<std::uint32_t>(files[full].size());
     return true;
 }
 
 bool VirtualFiles::create_file(FileControlBlock& fcb) {
-    if (!hardware_ok() || fail_create) return false;
-    auto& data = files[file_name(fcb)];
-    free_bytes += data.size();
+    const auto full = full_path(fcb);
+    if (!hardware_ok() || fail_create || drive_of(full) == nullptr) return false;
+    auto& data = files[full];
+    drive_of(full)->free_bytes += data.size();
     data.clear();
-    fcb.handle = next_handle_++;
-    open_[fcb.handle] = file_name(fcb);
+    fcb.handle = open_path(full);
     fcb.record_size = 128;
     fcb.current_record = 0;
+    fcb.file_size = 0;
     return true;
 }
 
 std::uint8_t VirtualFiles::read_record(FileControlBlock& fcb, std::span<std::uint8_t> record) {
     const auto open = open_.find(fcb.handle);
     if (open == open_.end() || !hardware_ok() || fail_read) return record_end_of_file;
-    const auto& data = files[open->second];
     const std::size_t start = std::size_t{fcb.current_record} * fcb.record_size;
-    if (start >= data.size()) return record_end_of_file;
-    const std::size_t available = std::min(record.size(), data.size() - start);
-    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(start), available, record.begin());
-    std::fill(record.begin() + static_cast<std::ptrdiff_t>(available), record.end(), 0);
+    const std::size_t available = read_at(open->second.path, start, record);
+    if (available == 0) return record_end_of_file;
     ++fcb.current_record;
     return available == record.size() ? record_read : record_partial;
 }
@@ -168,16 +271,10 @@ std::uint8_t VirtualFiles::write_record(FileControlBlock& fcb,
                                         std::span<const std::uint8_t> record) {
     const auto open = open_.find(fcb.handle);
     if (open == open_.end() || !hardware_ok()) return record_disk_full;
-    auto& data = files[open->second];
     const std::size_t start = std::size_t{fcb.current_record} * fcb.record_size;
-    const std::size_t end = start + record.size();
-    if (end > data.size() && end - data.size() > free_bytes) return record_disk_full;
-    if (end > data.size()) {
-        free_bytes -= end - data.size();
-        data.resize(end);
-    }
-    std::copy(record.begin(), record.end(), data.begin() + static_cast<std::ptrdiff_t>(start));
+    if (!write_at(open->second.path, start, record)) return record_disk_full;
     ++fcb.current_record;
+    fcb.file_size = std::max(fcb.file_size, static_cast<std::uint32_t>(start + record.size()));
     return record_written;
 }
 
@@ -189,11 +286,90 @@ bool VirtualFiles::close_file(FileControlBlock& fcb) {
 
 bool VirtualFiles::delete_file(const FileControlBlock& fcb) {
     if (!hardware_ok()) return false;
-    const auto found = files.find(file_name(fcb));
+    const auto found = files.find(full_path(fcb));
     if (found == files.end()) return false;
-    free_bytes += found->second.size();
+    drive_of(found->first)->free_bytes += found->second.size();
     files.erase(found);
     return true;
+}
+
+bool VirtualFiles::find_file(std::string_view path) {
+    const auto full = full_path(path);
+    return hardware_ok() && full && files.contains(*full);
+}
+
+std::optional<FileHandle> VirtualFiles::open_file(std::string_view path) {
+    const auto full = full_path(path);
+    if (!hardware_ok() || fail_open || !full || !files.contains(*full)) return std::nullopt;
+    return FileHandle{open_path(*full)};
+}
+
+std::optional<FileHandle> VirtualFiles::create_file(std::string_view path) {
+    const auto full = full_path(path);
+    if (!hardware_ok() || fail_create || !full || is_directory(*full) ||
+        !is_directory(parent_of(*full)) || !valid_name(name_of(*full))) {
+        return std::nullopt;
+    }
+    auto& data = files[*full];
+    drive_of(*full)->free_bytes += data.size();
+    data.clear();
+    return FileHandle{open_path(*full)};
+}
+
+std::optional<std::size_t> VirtualFiles::read_record(FileHandle& file,
+                                                     std::span<std::uint8_t> record) {
+    const auto open = open_.find(file.value);
+    if (open == open_.end() || !hardware_ok() || fail_read) return std::nullopt;
+    const std::size_t got = read_at(open->second.path, open->second.position, record);
+    open->second.position += got;
+    return got;
+}
+
+bool VirtualFiles::write_record(FileHandle& file, std::span<const std::uint8_t> record) {
+    const auto open = open_.find(file.value);
+    if (open == open_.end() || !hardware_ok()) return false;
+    if (!write_at(open->second.path, open->second.position, record)) return false;
+    open->second.position += record.size();
+    return true;
+}
+
+bool VirtualFiles::close_file(FileHandle& file) {
+    const bool was_open = open_.erase(file.value) > 0;
+    file.value = -1;
+    return was_open && !fail_close && hardware_ok();
+}
+
+bool VirtualFiles::delete_file(std::string_view path) {
+    const auto full = full_path(path);
+    if (!hardware_ok() || !full) return false;
+    const auto found = files.find(*full);
+    if (found == files.end()) return false;
+    drive_of(found->first)->free_bytes += found->second.size();
+    files.erase(found);
+    return true;
+}
+
+void VirtualFiles::select_drive(std::uint8_t drive) {
+    const auto letter = static_cast<char>('A' + drive);
+    if (drives.contains(letter)) current_ = letter;
+}
+
+std::string VirtualFiles::current_directory() {
+    return drives.at(current_).current_directory;
+}
+
+bool VirtualFiles::change_directory(std::string_view path) {
+    const auto full = full_path(path);
+    if (!hardware_ok() || !full || !is_directory(*full)) return false;
+    drive_of(*full)->current_directory = full->substr(3);
+    return true;
+}
+
+std::optional<std::uint64_t> VirtualFiles::free_space(std::uint8_t drive) {
+    const char letter = drive == 0 ? current_ : static_cast<char>('A' + drive - 1);
+    const auto found = drives.find(letter);
+    if (found == drives.end()) return std::nullopt;
+    return found->second.free_bytes;
 }
 
 VirtualPlatform::VirtualPlatform() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,9 +120,12 @@ class VirtualMachine final : public Machine {
     bool verify_state = false;
 };
 
-// Files in memory, named as "NAME.EXT" in upper case.
+// Files in memory, by full path in upper case ("C:\NAME.EXT", "C:\DIR\NAME.EXT"), on
+// drives A: and C: unless a test sets others up; C: is the default drive.
 class VirtualFiles final : public Files {
   public:
+    VirtualFiles();
+
     bool find_file(const FileControlBlock& fcb) override;
     bool open_file(FileControlBlock& fcb) override;
     bool create_file(FileControlBlock& fcb) override;
@@ -130,12 +134,34 @@ class VirtualFiles final : public Files {
     bool close_file(FileControlBlock& fcb) override;
     bool delete_file(const FileControlBlock& fcb) override;
 
-    static std::string file_name(const FileControlBlock& fcb);
+    bool find_file(std::string_view path) override;
+    std::optional<FileHandle> open_file(std::string_view path) override;
+    std::optional<FileHandle> create_file(std::string_view path) override;
+    std::optional<std::size_t> read_record(FileHandle& file,
+                                           std::span<std::uint8_t> record) override;
+    bool write_record(FileHandle& file, std::span<const std::uint8_t> record) override;
+    bool close_file(FileHandle& file) override;
+    bool delete_file(std::string_view path) override;
+
+    std::uint8_t current_drive() override { return static_cast<std::uint8_t>(current_ - 'A'); }
+    void select_drive(std::uint8_t drive) override;
+    std::string current_directory() override;
+    bool change_directory(std::string_view path) override;
+    std::optional<std::uint64_t> free_space(std::uint8_t drive) override;
+
+    // The full path a typed path or an FCB names; nothing for a drive that is not there.
+    std::optional<std::string> full_path(std::string_view path) const;
+    std::string full_path(const FileControlBlock& fcb) const;
     // Runs the critical-error handler as DOS would; true when the operation is to be retried.
     bool raise_critical_error(std::uint8_t error_class);
 
+    struct Drive {
+        std::uint64_t free_bytes = 1u << 20; // writes beyond this report a full disk
+        std::string current_directory;       // below the root, \ between names
+    };
+    std::map<char, Drive> drives;
     std::map<std::string, std::vector<std::uint8_t>> files;
-    std::size_t free_bytes = 1u << 20; // writes beyond this report a full disk
+    std::set<std::string> directories; // full paths, "C:\DIR"
     bool fail_create = false;
     bool fail_open = false;          // e.g. a file the user may not read
     bool fail_read = false;          // reads report an error, nothing is delivered
@@ -146,9 +172,21 @@ class VirtualFiles final : public Files {
     int open_count() const { return static_cast<int>(open_.size()); }
 
   private:
+    struct OpenFile {
+        std::string path;
+        std::size_t position = 0; // where the next handle read or write starts
+    };
     // False when the operation fails; an ignore lets it go on as if nothing happened.
     bool hardware_ok();
-    std::map<int, std::string> open_;
+    Drive* drive_of(const std::string& full);
+    int open_path(const std::string& full);
+    // Writes at `start` of an open file within the drive's free space.
+    bool write_at(const std::string& full, std::size_t start, std::span<const std::uint8_t> data);
+    std::size_t read_at(const std::string& full, std::size_t start, std::span<std::uint8_t> data);
+    bool is_directory(const std::string& full) const;
+
+    char current_ = 'C';
+    std::map<int, OpenFile> open_;
     int next_handle_ = 1;
 };
 

@@ -92,7 +92,7 @@ struct ThroughTheFileServices : ::testing::Test {
     testing::TestTerminal term;
     platform::FileControlBlock fcb = transfer::file_control_block("params  dat");
     void SetUp() override {
-        term.platform.disk.files["PARAMS.DAT"] = std::vector<std::uint8_t>(183, 0);
+        term.platform.disk.files[R"(C:\PARAMS.DAT)"] = std::vector<std::uint8_t>(183, 0);
         term.platform.disk.drive_not_ready = 1;
     }
 };

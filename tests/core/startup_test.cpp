@@ -62,7 +62,7 @@ struct StartUp : ::testing::Test {
         return false;
     }
     Bytes* params() {
-        const auto found = platform.disk.files.find("PARAMS.DAT");
+        const auto found = platform.disk.files.find(R"(C:\PARAMS.DAT)");
         return found == platform.disk.files.end() ? nullptr : &found->second;
     }
 };
@@ -106,8 +106,8 @@ TEST_F(StartUp, EachSettingsFileGivesOneBeepOrTwoWhenItIsCreated) {
              Case{true,  true,  2},
     }) {
         platform::VirtualPlatform p;
-        if (c.params_there) p.disk.files["PARAMS.DAT"] = file_with([](auto&) {});
-        if (c.dialer_there) p.disk.files["DIALER.DAT"] = Bytes(720, '-');
+        if (c.params_there) p.disk.files[R"(C:\PARAMS.DAT)"] = file_with([](auto&) {});
+        if (c.dialer_there) p.disk.files[R"(C:\DIALER.DAT)"] = Bytes(720, '-');
         p.keys.type("x");
         int beeps_when_running = -1;
         p.on_starved = [&] {
@@ -117,8 +117,8 @@ TEST_F(StartUp, EachSettingsFileGivesOneBeepOrTwoWhenItIsCreated) {
         Terminal term{p};
         start_up(term);
         EXPECT_EQ(beeps_when_running, c.beeps) << c.params_there << c.dialer_there;
-        EXPECT_EQ(p.disk.files.at("PARAMS.DAT").size(), settings_size);
-        EXPECT_EQ(p.disk.files.at("DIALER.DAT").size(), 720u);
+        EXPECT_EQ(p.disk.files.at(R"(C:\PARAMS.DAT)").size(), settings_size);
+        EXPECT_EQ(p.disk.files.at(R"(C:\DIALER.DAT)").size(), 720u);
     }
 }
 
@@ -186,23 +186,23 @@ void prepare(Fault fault, platform::VirtualPlatform& p) {
     auto& files = p.disk.files;
     switch (fault) {
     case Fault::old_version:
-        files["PARAMS.DAT"] = file_with([](auto& r) { r.version = 0x65; });
+        files[R"(C:\PARAMS.DAT)"] = file_with([](auto& r) { r.version = 0x65; });
         return;
-    case Fault::short_params: files["PARAMS.DAT"] = Bytes(100, 0); return;
+    case Fault::short_params: files[R"(C:\PARAMS.DAT)"] = Bytes(100, 0); return;
     case Fault::forty_columns: p.pc.equipment = 0x0210; return;
     case Fault::com1_absent: p.pc.com_addresses[0] = 0; return;
     case Fault::com2_chosen_and_absent:
         p.pc.com_addresses[1] = 0;
-        files["PARAMS.DAT"] = file_with([](auto& r) { r.com_port = 1; });
+        files[R"(C:\PARAMS.DAT)"] = file_with([](auto& r) { r.com_port = 1; });
         return;
     case Fault::params_not_created: p.disk.fail_create = true; return;
     case Fault::params_not_opened:
-        files["PARAMS.DAT"] = file_with([](auto&) {});
+        files[R"(C:\PARAMS.DAT)"] = file_with([](auto&) {});
         p.disk.fail_open = true;
         return;
     case Fault::short_dialer:
-        files["PARAMS.DAT"] = file_with([](auto&) {});
-        files["DIALER.DAT"] = Bytes(100, '-');
+        files[R"(C:\PARAMS.DAT)"] = file_with([](auto&) {});
+        files[R"(C:\DIALER.DAT)"] = Bytes(100, '-');
         return;
     }
 }
@@ -229,7 +229,7 @@ TEST_P(Refusal, EndsWithItsMessageAndPutsBackWhatItChanged) {
 INSTANTIATE_TEST_SUITE_P(Starts, Refusal, ::testing::ValuesIn(refusal_cases), testing::CaseName{});
 
 TEST_F(StartUp, ComPortTwoFromTheFileSelectsThatLine) {
-    platform.disk.files["PARAMS.DAT"] = file_with([](auto& r) { r.com_port = 1; });
+    platform.disk.files[R"(C:\PARAMS.DAT)"] = file_with([](auto& r) { r.com_port = 1; });
     platform.keys.type("x");
     at_idle.push_back([&] {
         EXPECT_EQ(t.port.port_index, 1);
@@ -316,7 +316,7 @@ TEST_F(StartUp, ARestartWithParamsGoneCreatesItWithTheBuiltInRecord) {
     platform.keys.type("x");
     at_idle.push_back([&] {
         t.settings.local_echo = 1;
-        platform.disk.files.erase("PARAMS.DAT");
+        platform.disk.files.erase(R"(C:\PARAMS.DAT)");
         platform.keys.press(ctrl_f10);
     });
     at_idle.push_back([&] { platform.keys.type("y"); });
@@ -367,7 +367,7 @@ TEST_F(StartUp, HostResetStartsTheEmulatorStateAfresh) {
 TEST_F(StartUp, ARestartThatIsRefusedLeavesThroughTheExitPath) {
     platform.keys.type("x");
     at_idle.push_back([&] {
-        platform.disk.files["PARAMS.DAT"] = file_with([](auto& r) { r.version = 0x65; });
+        platform.disk.files[R"(C:\PARAMS.DAT)"] = file_with([](auto& r) { r.version = 0x65; });
         platform.keys.press(ctrl_f10);
         platform.keys.type("y");
     });

@@ -19,7 +19,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using platform::VirtualFiles;
 
-constexpr const char* file_name = "DIALER.DAT";
+constexpr const char* file_name = R"(C:\DIALER.DAT)";
 
 Bytes bytes_of(const std::string& text) {
     return Bytes(text.begin(), text.end());
@@ -71,7 +71,7 @@ TEST(DirectoryFile, IsDialerDatOnTheCurrentDriveWithOneRecordOfTheWholeImage) {
     EXPECT_EQ(fcb.drive, 0);
     EXPECT_EQ(std::string(fcb.name.begin(), fcb.name.end()), "dialer  ");
     EXPECT_EQ(std::string(fcb.extension.begin(), fcb.extension.end()), "dat");
-    EXPECT_EQ(VirtualFiles::file_name(fcb), file_name);
+    EXPECT_EQ(platform::fcb_file_name(fcb), "DIALER.DAT");
 }
 
 TEST(EntryBytes, FollowTheScreenColumns) {
@@ -128,11 +128,11 @@ void nowhere_to_write(VirtualFiles& d) {
     d.fail_create = true;
 }
 void full_disk(VirtualFiles& d) {
-    d.free_bytes = 100;
+    d.drives['C'].free_bytes = 100;
 }
 void tiny_file_full_disk(VirtualFiles& d) {
     tiny_file(d);
-    d.free_bytes = 0;
+    d.drives['C'].free_bytes = 0;
 }
 void failing_close(VirtualFiles& d) {
     d.fail_close = true;

@@ -23,7 +23,7 @@ using platform::CursorPosition;
 using platform::Key;
 
 using namespace platform::scan;
-constexpr const char* file_name = "DIALER.DAT";
+constexpr const char* file_name = R"(C:\DIALER.DAT)";
 
 const std::string built_in_entry = std::string(20, '-') + "ATDT" + std::string(46, ' ');
 

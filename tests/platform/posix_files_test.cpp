@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace nelmo::platform::posix {
 namespace {
@@ -123,6 +125,86 @@ TEST_F(Files, AFullDeviceReportsDiskFull) {
     const std::array<std::uint8_t, 4> record{1, 2, 3, 4};
     EXPECT_EQ(files.write_record(fcb, record), record_disk_full);
     files.close_file(fcb);
+}
+
+std::string read_all(PosixFiles& files, FileHandle& handle, std::vector<std::size_t>& counts) {
+    std::string text;
+    std::array<std::uint8_t, 4> record{};
+    for (;;) {
+        const auto got = files.read_record(handle, record);
+        counts.push_back(got.value_or(99));
+        if (!got || *got == 0) return text;
+        text.append(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(*got));
+    }
+}
+
+TEST_F(Files, PathsAndHandlesWriteAndReadBackInRecords) {
+    const auto created = files.create_file(R"(c:other\..\Report.txt)");
+    ASSERT_TRUE(created);
+    auto writer = *created;
+    const std::array<std::uint8_t, 4> record{'a', 'b', 'c', 'd'};
+    EXPECT_TRUE(files.write_record(writer, record));
+    EXPECT_TRUE(files.write_record(writer, std::span(record).first(2)));
+    EXPECT_TRUE(files.close_file(writer));
+    EXPECT_EQ(contents(dir / "Report.txt"), "abcdab") << "the name as typed, case kept";
+    EXPECT_TRUE(files.find_file((dir / "Report.txt").string()));
+
+    auto reader = files.open_file("Report.txt");
+    ASSERT_TRUE(reader);
+    std::vector<std::size_t> counts;
+    EXPECT_EQ(read_all(files, *reader, counts), "abcdab");
+    EXPECT_EQ(counts, (std::vector<std::size_t>{4, 2, 0}));
+    EXPECT_TRUE(files.close_file(*reader));
+    EXPECT_FALSE(reader->is_open());
+}
+
+TEST_F(Files, DirectoriesAndDevicesAreNoTransferFiles) {
+    EXPECT_FALSE(files.find_file("other"));
+    EXPECT_FALSE(files.open_file("other"));
+    EXPECT_FALSE(files.create_file("other"));
+    EXPECT_FALSE(files.create_file("/dev/null"));
+    EXPECT_FALSE(files.open_file("/dev/zero"));
+    EXPECT_FALSE(files.create_file("missing/dir/FILE.TXT"));
+    EXPECT_FALSE(files.delete_file("NONE.TXT"));
+    EXPECT_FALSE(files.create_file("q:FILE.TXT")) << "a drive that is not mapped";
+}
+
+TEST_F(Files, CurrentDirectoryOfDriveCIsTheProcesses) {
+    EXPECT_EQ(files.current_drive(), 2);
+    std::string below = dir.string().substr(1);
+    std::replace(below.begin(), below.end(), '/', '\\');
+    EXPECT_EQ(files.current_directory(), below);
+    EXPECT_TRUE(files.change_directory(R"(c:other)"));
+    EXPECT_EQ(fs::current_path(), dir / "other");
+    EXPECT_TRUE(files.change_directory(".."));
+    EXPECT_FALSE(files.change_directory("nowhere"));
+    EXPECT_EQ(fs::current_path(), dir);
+    EXPECT_TRUE(files.free_space(0));
+    EXPECT_TRUE(files.free_space(3));
+    EXPECT_FALSE(files.free_space(2)) << "B: is not mapped";
+}
+
+TEST_F(Files, AMappedDriveKeepsItsOwnDirectoryBelowItsRoot) {
+    fs::create_directories(dir / "other" / "deep");
+    std::ofstream(dir / "other" / "deep" / "NOTE.TXT") << "n";
+    files.map_drive('b', (dir / "other").string());
+    files.select_drive(25);
+    EXPECT_EQ(files.current_drive(), 2) << "Z: is not there";
+    EXPECT_TRUE(files.change_directory(R"(b:\deep)"));
+    EXPECT_EQ(files.current_drive(), 2) << "a directory change selects no drive";
+    EXPECT_EQ(fs::current_path(), dir);
+    files.select_drive(1);
+    EXPECT_EQ(files.current_drive(), 1);
+    EXPECT_EQ(files.current_directory(), "deep");
+    EXPECT_TRUE(files.find_file("NOTE.TXT"));
+    EXPECT_TRUE(files.change_directory(R"(..\..\..)"));
+    EXPECT_EQ(files.current_directory(), "") << "never above the drive's root";
+    EXPECT_TRUE(files.find_file("deep/NOTE.TXT"));
+    EXPECT_TRUE(files.find_file(R"(c:other\deep\NOTE.TXT)")) << "C: still at the process's";
+    auto fcb = fcb_for("NOTE", "TXT");
+    EXPECT_FALSE(files.find_file(fcb)) << "FCBs name the current directory of the default drive";
+    EXPECT_TRUE(files.change_directory("deep"));
+    EXPECT_TRUE(files.find_file(fcb));
 }
 
 // The exit path leaves a critical error as an exception; the file it was reading is closed

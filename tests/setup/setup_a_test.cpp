@@ -131,8 +131,8 @@ TEST_F(SetUpA, LeavingWithCtrlF1AsWithEscape) {
 TEST_F(SetUpA, ShiftSStoresTheRecordAndRedrawsTheTabLine) {
     run("3S\033");
     const auto& files = term.platform.disk.files;
-    ASSERT_TRUE(files.contains("PARAMS.DAT"));
-    const auto& file = files.at("PARAMS.DAT");
+    ASSERT_TRUE(files.contains(R"(C:\PARAMS.DAT)"));
+    const auto& file = files.at(R"(C:\PARAMS.DAT)");
     ASSERT_EQ(file.size(), core::settings_size);
     EXPECT_EQ(file[0x4E + 8], 0) << "tabs as cleared before the store";
     EXPECT_EQ(file[0xA1], 0x85);
@@ -144,7 +144,7 @@ TEST_F(SetUpA, ShiftSStoresTheRecordAndRedrawsTheTabLine) {
 TEST_F(SetUpA, AStoreThatSavesNothingSaysSo) {
     term.platform.disk.fail_create = true;
     run("S\033");
-    EXPECT_FALSE(term.platform.disk.files.contains("PARAMS.DAT"));
+    EXPECT_FALSE(term.platform.disk.files.contains(R"(C:\PARAMS.DAT)"));
     EXPECT_EQ(row(20), "SET UP Data Not Stored: Disk Directory Full");
     EXPECT_EQ(term.platform.beeps, 1);
     EXPECT_EQ(setup_cursor(), (platform::CursorPosition{22, 0}));

@@ -57,7 +57,7 @@ struct Unstarted {
         return text;
     }
     std::optional<Bytes> params() const {
-        const auto found = platform.disk.files.find("PARAMS.DAT");
+        const auto found = platform.disk.files.find(R"(C:\PARAMS.DAT)");
         if (found == platform.disk.files.end()) return std::nullopt;
         return found->second;
     }
@@ -99,30 +99,31 @@ Bytes new_file() {
 const auto no_change = [](platform::VirtualFiles&) {};
 
 const LoadCase load_cases[] = {
-    {"missing file is created",                   std::nullopt,                   no_change, LoadResult::ok,
-     "New USER MEMORY File Created",                                                                                                                                   2,                                                                                      new_file()},
-    {"valid file loads with one beep",            customised_file(),              no_change, LoadResult::ok, "",                                                       1,
+    {"missing file is created",                  std::nullopt,                   no_change, LoadResult::ok,
+     "New USER MEMORY File Created",                                                                                                                                 2,                                                                                     new_file()},
+    {"valid file loads with one beep",           customised_file(),              no_change, LoadResult::ok, "",                                                      1,
      customised_file()},
-    {"longer file loads its first record",        extended(customised_file()),    no_change, LoadResult::ok,
-     "",                                                                                                                                                               1,                                                                                      extended(customised_file())},
-    {"old version still loads",                   with_version(customised_file(), 0x65),     no_change,      LoadResult::ok,
-     "",                                                                                                                                                                                                                                                       1,with_version(customised_file(), 0x65)},
-    {"short file",                                      truncated(customised_file(),                                                                    182),                                                                  no_change,                LoadResult::failed,
+    {"longer file loads its first record",       extended(customised_file()),    no_change, LoadResult::ok,
+     "",                                                                                                                                                             1,                                                                                     extended(customised_file())},
+    {"old version still loads",                  with_version(customised_file(), 0x65),     no_change,      LoadResult::ok,
+     "",                                                                                                                                                                                                                                                    1,with_version(customised_file(), 0x65)},
+    {"short file",                                     truncated(customised_file(),                                                                   182),                                                                 no_change,                LoadResult::failed,
      "USER MEMORY File Access Error",             2,truncated(customised_file(), 182)},
-    {"empty file",                                          Bytes{},                                             no_change,                                                  LoadResult::failed,                                                                "USER MEMORY File Access Error",                                                                                                             2,
-     Bytes{}                                                                                                      },
-    {"unreadable file",            customised_file(),                                         [](auto& d) { d.fail_read = true; },                                                                                LoadResult::failed,
-     "USER MEMORY File Access Error",                                                                                                                                      2,                                                                                                                                                                                                customised_file()},
-    {"file that cannot be opened",             customised_file(),                                          [](auto& d) { d.fail_open = true; },
-     LoadResult::failed,                                                "Error While Opening USER MEMORY File",2,customised_file()},
-    {"directory full",     std::nullopt,                                  [](auto& d) { d.fail_create = true; },                          LoadResult::failed,
-     "Disk Directory Full",                                                                                           2,                                                                                                                                                                                                                                                                                                                                                                std::nullopt                                                                                                                                                                                                                                                                                         },
-    {"disk full leaves no partial file",                       std::nullopt,                                                    [](auto& d) { d.free_bytes = 100; },
-     LoadResult::failed,                                                               "Disk Full While Writing USER MEMORY File",2,std::nullopt,23},
+    {"empty file",                                         Bytes{},                                            no_change,                                                 LoadResult::failed,                                                               "USER MEMORY File Access Error",                                                                                                           2,
+     Bytes{}                                                                                                     },
+    {"unreadable file",           customised_file(),                                        [](auto& d) { d.fail_read = true; },                                                                               LoadResult::failed,
+     "USER MEMORY File Access Error",                                                                                                                                    2,                                                                                                                                                                                              customised_file()},
+    {"file that cannot be opened",            customised_file(),                                         [](auto& d) { d.fail_open = true; },
+     LoadResult::failed,                                               "Error While Opening USER MEMORY File",2,customised_file()},
+    {"directory full",    std::nullopt,                                 [](auto& d) { d.fail_create = true; },                         LoadResult::failed,
+     "Disk Directory Full",                                                                                          2,                                                                                                                                                                                                                                                                                                                                                             std::nullopt                                                                                                                                                                                                                                                                                      },
+    {"disk full leaves no partial file",                      std::nullopt,
+     [](auto& d) { d.drives['C'].free_bytes = 100; },                                                LoadResult::failed,
+     "Disk Full While Writing USER MEMORY File",2,std::nullopt,23},
     {"close fails", std::nullopt,                              [](auto& d) { d.fail_close = true; },                           LoadResult::failed,
-     "Disk Swap Error - See User Manual",                                      2,                                                                                                                                                                                                                                                                                                                                                                                                                                new_file()                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                  },
-    {"failed search does not wipe the file",                         customised_file(),
-     [](auto& d) { d.drive_not_ready = 1; },                                                 LoadResult::ok,                                                     "",                                                                        1,customised_file()},
+     "Disk Swap Error - See User Manual",                                                                                                    2,                                                                                                                                                                                                                                                                                                                                                                                                                                                                                           new_file()                                                                                                                                                                                                                                                                      },
+    {"failed search does not wipe the file",                        customised_file(),
+     [](auto& d) { d.drive_not_ready = 1; },                                                LoadResult::ok,                                                    "",        1,customised_file()},
 };
 
 struct LoadUserMemory : ::testing::TestWithParam<LoadCase> {};
@@ -130,7 +131,7 @@ struct LoadUserMemory : ::testing::TestWithParam<LoadCase> {};
 TEST_P(LoadUserMemory, GivesTheMessageAndResultOfEachStateOfTheFile) {
     const auto& c = GetParam();
     Unstarted u;
-    if (c.file) u.platform.disk.files["PARAMS.DAT"] = *c.file;
+    if (c.file) u.platform.disk.files[R"(C:\PARAMS.DAT)"] = *c.file;
     c.disk(u.platform.disk);
     u.t.video.set_cursor(0, 5, 7);
     const auto before = image_of(u.t.settings);
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(States, LoadUserMemory, ::testing::ValuesIn(load_cases)
 
 TEST(LoadUserMemory, AppliesTheStartUpAdjustmentsToALoadedRecord) {
     Unstarted u;
-    u.platform.disk.files["PARAMS.DAT"] = customised_file();
+    u.platform.disk.files[R"(C:\PARAMS.DAT)"] = customised_file();
     ASSERT_EQ(load_user_memory(u.t, 2), LoadResult::ok);
     const auto& s = u.t.settings;
     EXPECT_EQ(s.line_parameters, 0xE7) << "stop-bit flag follows two_stop_bits";
@@ -191,19 +192,19 @@ struct StoreCase {
 struct StoreUserMemory : ::testing::TestWithParam<StoreCase> {};
 
 const StoreCase store_cases[] = {
-    {"new file",                          std::nullopt,              no_change,    StoreResult::stored,                                                  std::nullopt},
-    {"over an existing file",             built_in_file(),           no_change,    StoreResult::stored,                                                  std::nullopt},
+    {"new file",                          std::nullopt,              no_change,    StoreResult::stored,                                                              std::nullopt},
+    {"over an existing file",             built_in_file(),           no_change,    StoreResult::stored,                                                              std::nullopt},
     {"over a longer file keeps its tail", extended(built_in_file()), no_change,    StoreResult::stored,
-     std::nullopt                                                                                                                                                    },
+     std::nullopt                                                                                                                                                                },
     {"no directory space",                std::nullopt,
      [](auto& d) {
          d.fail_open = true;
          d.fail_create = true;
-     },                                                                            StoreResult::no_file,                                                 std::nullopt, false},
-    {"disk full for a new file",                                   std::nullopt,                                   [](auto& d) { d.free_bytes = 10; },
-     StoreResult::disk_full, std::nullopt,                                                                                                                                           false},
+     },                                                                            StoreResult::no_file,                                                             std::nullopt, false},
+    {"disk full for a new file",                                   std::nullopt,                                   [](auto& d) { d.drives['C'].free_bytes = 10; },
+     StoreResult::disk_full, std::nullopt,                                                                                                                                                       false},
     {"close fails",                              built_in_file(),                                                       [](auto& d) { d.fail_close = true; },
-     StoreResult::close_failed,                                                                               std::nullopt},
+     StoreResult::close_failed,                                                                                           std::nullopt},
 };
 
 TEST_P(StoreUserMemory, WritesTheLiveRecordOrSaysWhyNot) {
@@ -214,14 +215,14 @@ TEST_P(StoreUserMemory, WritesTheLiveRecordOrSaysWhyNot) {
     s.mode_code = 2;
     s.answerback_text[0] = 'X';
     s.ground_table_ref = {0, 0};
-    if (c.file) term.platform.disk.files["PARAMS.DAT"] = *c.file;
+    if (c.file) term.platform.disk.files[R"(C:\PARAMS.DAT)"] = *c.file;
     c.disk(term.platform.disk);
     term.t.video.select_page(1);
 
     EXPECT_EQ(store_user_memory(term.t), c.result);
 
     EXPECT_EQ(term.t.video.visible_page(), 1) << "SET UP page shown again";
-    const auto found = term.platform.disk.files.find("PARAMS.DAT");
+    const auto found = term.platform.disk.files.find(R"(C:\PARAMS.DAT)");
     ASSERT_EQ(found != term.platform.disk.files.end(), c.file_left);
     if (!c.file_left) return;
     Bytes expected = image_of(s);
@@ -248,7 +249,7 @@ TEST_F(Recall, ReadsTheFileOverTheRecordWithoutAdjustments) {
     record.line_parameters = 0xE3;
     record.two_stop_bits = 1;
     record.version = 0x65;
-    term.platform.disk.files["PARAMS.DAT"] = image_of(record);
+    term.platform.disk.files[R"(C:\PARAMS.DAT)"] = image_of(record);
     recall_user_memory(term.t);
     EXPECT_EQ(term.t.settings.ansi_mode, 0);
     EXPECT_EQ(term.t.settings.line_parameters, 0xE3) << "stop-bit flag not derived";
@@ -271,11 +272,11 @@ TEST_F(Recall, MissingFileAsksAndF1LeavesTheRecordAsItWas) {
 TEST_F(Recall, SpaceTriesAgainUntilTheFileIsBack) {
     auto record = core::built_in_settings();
     record.local_echo = 1;
-    term.platform.disk.files["PARAMS.DAT"] = Bytes(10, 0); // short: the read fails
+    term.platform.disk.files[R"(C:\PARAMS.DAT)"] = Bytes(10, 0); // short: the read fails
     term.platform.keys.type(" ");
     // While the second prompt waits, the user puts the file back and presses space.
     term.platform.on_starved = [&] {
-        term.platform.disk.files["PARAMS.DAT"] = image_of(record);
+        term.platform.disk.files[R"(C:\PARAMS.DAT)"] = image_of(record);
         term.platform.keys.type(" ");
     };
     recall_user_memory(term.t);
