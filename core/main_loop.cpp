@@ -130,6 +130,12 @@ void take_exit_if_requested(Terminal& t) {
     if (t.platform.termination_requested()) terminate_emulator(t);
 }
 
+void device_wait(Terminal& t, platform::TimePoint deadline) {
+    take_exit_if_requested(t);
+    if (t.platform.keyboard().take_key(keyboard::quit_key)) terminate_emulator(t);
+    t.platform.wait_until(deadline);
+}
+
 std::optional<platform::Key> poll_keyboard(Terminal& t) {
     take_exit_if_requested(t);
     serial::deliver_serial_interrupts(t);

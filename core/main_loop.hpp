@@ -36,6 +36,10 @@ void beep(Terminal& t);
 void pause(Terminal& t, platform::Duration length);
 // Ends the program through the exit path when a signal asked for it.
 void take_exit_if_requested(Terminal& t);
+// One step of a wait for the transmitter or the printer, which a host or printer that takes
+// nothing could make endless: the exit is taken when a signal or the quit key asks for it,
+// then the platform sleeps until `deadline` or the next event.
+void device_wait(Terminal& t, platform::TimePoint deadline);
 // Polls the keyboard once without waiting, the serial interrupt served first.
 std::optional<platform::Key> poll_keyboard(Terminal& t);
 // Waits for one key, the serial interrupt served meanwhile.

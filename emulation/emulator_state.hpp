@@ -60,6 +60,9 @@ struct EmulatorState {
     Byte saved_wraparound = 0;
 
     Byte printer_count = 0;
+    // A byte waited for the printer time-out and was lost: the status reports the time-out
+    // until the printer is no longer busy.
+    Byte printer_timed_out = 0;
     Byte display_adapter = 0; // 3 = monochrome
 };
 

@@ -3,6 +3,7 @@
 // asked again. Media copy as a whole is refused while no printer is ready.
 #include "emulation/printer.hpp"
 
+#include "core/main_loop.hpp"
 #include "core/terminal.hpp"
 #include "emulation/value_table.hpp"
 
@@ -13,7 +14,11 @@ namespace nelmo::emulation {
 
 namespace {
 
-constexpr std::uint8_t printer_fault_bits = 0x01 | 0x08 | 0x20; // time-out, I/O error, paper
+constexpr std::uint8_t printer_fault_bits =
+    platform::printer_time_out | platform::printer_io_error | platform::printer_out_of_paper;
+// How long a byte waits for a busy printer, as the BIOS print service waits with a time-out
+// of its own, before it is lost and the status reports the time-out.
+constexpr platform::Duration printer_timeout = std::chrono::seconds(10);
 constexpr std::uint8_t line_feed = 0x0A;
 constexpr std::uint8_t carriage_return = 0x0D;
 constexpr std::uint8_t form_feed = 0x0C;
@@ -88,12 +93,35 @@ void vt52_auto_print_off(core::Terminal& t, std::uint8_t) {
     auto_print_off(t);
 }
 
+// A busy printer is waited for, the serial interrupt served and the quit key and signals
+// honoured meanwhile, so a printer that takes nothing never holds the program. Once a byte
+// has timed out, later ones are lost at once until the printer takes bytes again.
 void printer_out(core::Terminal& t, std::uint8_t byte) {
-    t.platform.printer().print(byte);
+    auto& printer = t.platform.printer();
+    auto& timed_out = t.emulator.printer_timed_out;
+    if (printer.print(byte)) {
+        timed_out = 0;
+        return;
+    }
+    if (timed_out != 0) return;
+    auto& clock = t.platform.clock();
+    const auto deadline = clock.now() + printer_timeout;
+    for (;;) {
+        core::device_wait(t, deadline);
+        serial::deliver_serial_interrupts(t);
+        if (printer.print(byte)) return;
+        if (clock.now() >= deadline) {
+            timed_out = 1;
+            return;
+        }
+    }
 }
 
 std::uint8_t printer_status(core::Terminal& t) {
-    return t.platform.printer().status();
+    const std::uint8_t status = t.platform.printer().status();
+    auto& timed_out = t.emulator.printer_timed_out;
+    if ((status & platform::printer_not_busy) != 0) timed_out = 0;
+    return timed_out != 0 ? status | platform::printer_time_out : status;
 }
 
 bool printer_ready(core::Terminal& t) {

@@ -21,7 +21,6 @@ constexpr std::string_view printer_ready_report = "\033[?10n";
 constexpr std::string_view printer_not_ready_report = "\033[?11n";
 constexpr std::string_view no_printer_report = "\033[?13n";
 
-constexpr std::uint8_t printer_fault_bits = 0x01 | 0x08 | 0x20; // time-out, I/O error, paper
 constexpr std::size_t answerback_length = 20;
 
 void send_text(core::Terminal& t, std::string_view text) {
@@ -93,7 +92,7 @@ void report_cursor_position(core::Terminal& t) {
 void report_printer_status(core::Terminal& t) {
     if (t.emulator.printer_count == 0) {
         send_text(t, no_printer_report);
-    } else if ((printer_status(t) & printer_fault_bits) == 0) {
+    } else if (printer_ready(t)) {
         send_text(t, printer_ready_report);
     } else {
         send_text(t, printer_not_ready_report);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "keyboard/key_tables.hpp"
+#include "platform/platform.hpp"
+#include "platform/scan_codes.hpp"
 
 #include <array>
 #include <cstdint>
@@ -15,6 +17,10 @@ namespace nelmo::keyboard {
 using LocalCommand = void (*)(core::Terminal& t, std::uint8_t scan);
 
 extern const std::array<LocalCommand, key_table_size> local_command_table;
+
+// Ctrl-F8, the key that ends the program: the waits for a transmitter or a printer that takes
+// nothing look for it, so the user always has a way out.
+inline constexpr platform::Key quit_key{0, platform::scan::ctrl_f8};
 
 void run_local_command(core::Terminal& t, std::uint8_t scan);
 // The entry of every scan code without a command of its own: it beeps.

@@ -67,6 +67,8 @@ inline constexpr std::uint8_t scroll_lock_bit = 0x10;
 inline constexpr std::uint8_t num_lock_bit = 0x20;
 inline constexpr std::uint8_t caps_lock_bit = 0x40;
 
+// The keys typed and not yet read wait in a queue of bounded size. While it is full the user's
+// terminal is not read, so further keys wait in the system's buffer and none is lost.
 class Keyboard {
   public:
     virtual ~Keyboard() = default;
@@ -74,6 +76,12 @@ class Keyboard {
     // Drops every key typed and not yet read.
     virtual void flush() = 0;
     virtual std::uint8_t shift_state() = 0;
+    // Takes `key` out of the keys typed, wherever it waits, and says whether it was there; a
+    // key dropped for want of room (below) counts as there, so a waiting program sees it.
+    virtual bool take_key(Key key) = 0;
+    // While on, the user's terminal is read even with the queue full, and the keys beyond the
+    // bound are dropped with a beep, as a PC's full keyboard buffer does.
+    virtual void drop_keys_when_full(bool on) = 0;
 };
 
 struct TimeOfDay {
@@ -91,11 +99,20 @@ class Clock {
     virtual std::uint32_t timer_ticks() = 0;
 };
 
+// BIOS printer status bits.
+inline constexpr std::uint8_t printer_time_out = 0x01;
+inline constexpr std::uint8_t printer_io_error = 0x08;
+inline constexpr std::uint8_t printer_selected = 0x10;
+inline constexpr std::uint8_t printer_out_of_paper = 0x20;
+inline constexpr std::uint8_t printer_not_busy = 0x80;
+
 class Printer {
   public:
     virtual ~Printer() = default;
-    virtual void print(std::uint8_t byte) = 0;
-    // BIOS printer status: time-out 0x01, I/O error 0x08, out of paper 0x20.
+    // Takes one byte, or says false while the printer is busy and cannot take it yet; never
+    // waits. After an I/O error bytes are taken and lost.
+    virtual bool print(std::uint8_t byte) = 0;
+    // BIOS printer status: bit 0x80 clear while busy.
     virtual std::uint8_t status() = 0;
 };
 

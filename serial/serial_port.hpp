@@ -33,6 +33,9 @@ struct SerialPort {
     Byte last_line_status = 0;
     Byte pass_nul_del = 0;  // Alt-M: NUL and DEL are stored instead of dropped
     bool installed = false; // the interrupt is delivered between install and shutdown
+    // The host took nothing for the transmitter time-out and no transmitter-empty interrupt
+    // has come since: the keyboard is read on regardless, so the quit key is seen.
+    bool transmitter_stuck = false;
 };
 
 struct ReceiveRing {

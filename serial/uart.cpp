@@ -13,6 +13,13 @@ using namespace std::chrono_literals;
 constexpr platform::Duration transmitter_wait = 2s;
 constexpr Byte line_error_bits = 0x0E;
 
+// While the host takes nothing, keys typed beyond the keyboard's bound are read and dropped
+// rather than left unread, so that the quit key behind them still reaches the waits.
+void note_transmitter_stuck(core::Terminal& t, bool stuck) {
+    t.port.transmitter_stuck = stuck;
+    t.platform.keyboard().drop_keys_when_full(stuck);
+}
+
 void store_received(core::Terminal& t, Byte byte, bool marked) {
     auto& ring = t.ring;
     if (!marked && t.port.pass_nul_del != 1 && (byte == 0x00 || byte == 0x7F)) return;
@@ -57,7 +64,10 @@ void shut_down_serial_port(core::Terminal& t) {
 void serial_interrupt(core::Terminal& t, const platform::SerialEvent& event) {
     using Cause = platform::SerialEvent::Cause;
     switch (event.cause) {
-    case Cause::transmitter_empty: t.port.tx_ready = 1; return;
+    case Cause::transmitter_empty:
+        t.port.tx_ready = 1;
+        if (t.port.transmitter_stuck) note_transmitter_stuck(t, false);
+        return;
     case Cause::line_status: {
         t.port.last_line_status = event.line_status;
         const bool marked =
@@ -113,12 +123,13 @@ void transmit_byte(core::Terminal& t, Byte byte) {
         deliver_serial_interrupts(t);
         if (t.port.tx_ready == 1) break;
         if (clock.now() >= deadline) {
+            if (!t.port.transmitter_stuck) note_transmitter_stuck(t, true);
             core::beep(t);
             init_serial_port(t);
             deadline = clock.now() + transmitter_wait;
             continue;
         }
-        t.platform.wait_until(deadline);
+        core::device_wait(t, deadline);
     }
     t.port.tx_ready = 0;
     t.line().transmit(byte);

@@ -170,10 +170,7 @@ void KeyDecoder::expire(TimePoint now) {
 }
 
 std::optional<Key> KeyDecoder::next_key() {
-    if (keys_.empty()) return std::nullopt;
-    const Key key = keys_.front();
-    keys_.pop_front();
-    return key;
+    return keys_.pop();
 }
 
 // Decodes what is pending; with `settle`, nothing more is coming for an unfinished sequence.
@@ -497,7 +494,7 @@ void KeyDecoder::emit(Key key) {
 
 void KeyDecoder::deliver(Key key) {
     if (diversion_ != nullptr && diversion_->take(key)) return;
-    if (!is_frontend_key(key)) keys_.push_back(key);
+    if (!is_frontend_key(key)) keys_.push(key);
 }
 
 } // namespace nelmo::platform::posix

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "platform/platform.hpp"
+#include "platform/posix/key_queue.hpp"
 #include "platform/scan_codes.hpp"
 
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -71,6 +71,14 @@ class KeyDecoder {
     std::optional<Key> next_key();
     bool has_key() const { return !keys_.empty(); }
     void flush() { keys_.clear(); }
+    // How many bytes may be fed without a key being dropped: each byte gives one key at most.
+    std::size_t room() const {
+        return keys_.room() > pending_count_ ? keys_.room() - pending_count_ : 0;
+    }
+    bool take_key(Key key) { return keys_.take(key); }
+    // The keys dropped for want of room since the last call.
+    std::size_t take_dropped() { return keys_.take_dropped(); }
+    void forget_dropped() { keys_.forget_dropped(); }
     // The hold-screen toggle, reported as Scroll Lock.
     bool hold() const { return hold_; }
 
@@ -105,7 +113,7 @@ class KeyDecoder {
     TimePoint pending_since_{};
     Duration escape_time_ = escape_timeout;
     bool unambiguous_ = false;
-    std::deque<Key> keys_;
+    KeyQueue keys_;
     bool prefix_ = false;
     bool hold_ = false;
     KeyDiversion* diversion_ = nullptr;

@@ -1,14 +1,9 @@
 #include "platform/posix/posix_platform.hpp"
 
 #include "platform/posix/absent_line.hpp"
-#include "platform/posix/printer_text.hpp"
 
-#include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace nelmo::platform::posix {
@@ -20,8 +15,8 @@ using namespace std::chrono_literals;
 constexpr Duration paint_interval = 16ms; // about 60 paints a second while bytes flow
 constexpr Duration keyboard_interval = 1ms;
 constexpr Duration longest_sleep = 50ms;
+constexpr Duration drop_beep_interval = 140ms;
 constexpr double ticks_per_second = 1193182.0 / 65536.0;
-constexpr std::size_t printer_buffer = 4096;
 
 std::unique_ptr<PosixLine> make_line(const LineOption& option, const PosixOptions& options) {
     if (option.make) return option.make(options);
@@ -80,87 +75,6 @@ std::uint32_t PosixClock::timer_ticks() {
     return static_cast<std::uint32_t>(seconds * ticks_per_second);
 }
 
-PosixPrinter::~PosixPrinter() {
-    close();
-}
-
-std::string PosixPrinter::open(const std::string& target, bool text) {
-    text_ = text;
-    if (target.starts_with("|")) {
-        int fds[2];
-        if (::pipe(fds) != 0) return std::strerror(errno);
-        const pid_t pid = ::fork();
-        if (pid < 0) {
-            ::close(fds[0]);
-            ::close(fds[1]);
-            return std::strerror(errno);
-        }
-        if (pid == 0) {
-            ::dup2(fds[0], 0);
-            const int null = ::open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                ::dup2(null, 1);
-                ::dup2(null, 2);
-            }
-            ::close(fds[0]);
-            ::close(fds[1]);
-            ::execl("/bin/sh", "sh", "-c", target.c_str() + 1, static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[0]);
-        ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-        fd_ = fds[1];
-        child_ = pid;
-        return {};
-    }
-    fd_ = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd_ < 0) return std::strerror(errno);
-    return {};
-}
-
-void PosixPrinter::print(std::uint8_t byte) {
-    if (fd_ < 0) return;
-    if (text_) {
-        buffer_ += printer_text(byte);
-    } else {
-        buffer_ += static_cast<char>(byte);
-    }
-    if (buffer_.size() >= printer_buffer) flush();
-}
-
-void PosixPrinter::flush() {
-    std::size_t done = 0;
-    while (fd_ >= 0 && done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            failed_ = true; // the file or the command went away: an I/O error from now on
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    buffer_.clear();
-}
-
-// Selected and not busy; an I/O error once the output failed.
-std::uint8_t PosixPrinter::status() {
-    return failed_ ? 0x08 : 0x90;
-}
-
-void PosixPrinter::close() {
-    flush();
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (child_ > 0) {
-        int status = 0;
-        ::waitpid(child_, &status, 0);
-        child_ = -1;
-    }
-}
-
 std::uint16_t equipment_word_for(const PosixOptions& options) {
     int ports = 0;
     for (const auto& line : options.com) {
@@ -181,6 +95,19 @@ std::optional<Key> PosixKeyboard::poll_key() {
 void PosixKeyboard::flush() {
     platform_.read_keyboard(true);
     platform_.keys_.flush();
+}
+
+bool PosixKeyboard::take_key(Key key) {
+    platform_.read_keyboard(false);
+    expire_escape(platform_.keys_, platform_.clock_);
+    return platform_.keys_.take_key(key);
+}
+
+// Keys dropped and not looked for are forgotten: once the host takes bytes again, a quit key
+// that was beeped away must not end the program later.
+void PosixKeyboard::drop_keys_when_full(bool on) {
+    platform_.dropping_keys_ = on;
+    if (!on) platform_.keys_.forget_dropped();
 }
 
 std::uint8_t PosixKeyboard::shift_state() {
@@ -257,10 +184,18 @@ void PosixPlatform::read_keyboard(bool now) {
     keyboard_readable_ = false;
     std::array<std::uint8_t, 256> buffer{};
     for (;;) {
-        const std::size_t n = host_.read(buffer);
+        const std::size_t want =
+            dropping_keys_ ? buffer.size() : std::min(buffer.size(), keys_.room());
+        if (want == 0) break;
+        const std::size_t n = host_.read(std::span(buffer.data(), want));
         if (n == 0) break;
         keys_.feed(std::span(buffer.data(), n), clock_.now());
-        if (n < buffer.size()) break;
+        if (n < want) break;
+    }
+    // One beep for a run of dropped keys, as often as a PC's speaker could sound them.
+    if (keys_.take_dropped() > 0 && t - last_drop_beep_ >= drop_beep_interval) {
+        last_drop_beep_ = t;
+        beep();
     }
 }
 
@@ -328,11 +263,17 @@ void PosixPlatform::wait_until(TimePoint deadline) {
     }
     if (until <= now) return;
 
-    std::array<pollfd, 4> fds{};
+    std::array<pollfd, 5> fds{};
     std::size_t count = 0;
-    fds[count++] = pollfd{host_.input_fd(), POLLIN, 0};
+    // A full key queue leaves the user's terminal unread: polling it would end every wait.
+    fds[count++] = pollfd{keyboard_wanted() ? host_.input_fd() : -1, POLLIN, 0};
     if (host_.wake_fd() >= 0) fds[count++] = pollfd{host_.wake_fd(), POLLIN, 0};
-    std::array<PosixLine*, 4> owner{};
+    std::size_t printer_slot = 0;
+    if (printer_.blocked_fd() >= 0) {
+        printer_slot = count;
+        fds[count++] = pollfd{printer_.blocked_fd(), POLLOUT, 0};
+    }
+    std::array<PosixLine*, fds.size()> owner{};
     for (const auto& line : lines_) {
         short events = 0;
         if (line->wants_input()) events |= POLLIN;
@@ -354,6 +295,8 @@ void PosixPlatform::wait_until(TimePoint deadline) {
         if (fds[i].revents == 0) continue;
         if (owner[i] != nullptr) {
             owner[i]->mark_ready();
+        } else if (i == printer_slot) {
+            printer_.mark_writable();
         } else {
             host_.drain_wake();
         }

@@ -8,6 +8,7 @@
 #include "platform/posix/key_decoder.hpp"
 #include "platform/posix/posix_files.hpp"
 #include "platform/posix/posix_line.hpp"
+#include "platform/posix/posix_printer.hpp"
 #include "platform/posix/screen_painter.hpp"
 
 #include <array>
@@ -45,29 +46,6 @@ class PosixClock final : public Clock {
     int ticks_seconds_of_day_ = 0;
 };
 
-class PosixPrinter final : public Printer {
-  public:
-    PosixPrinter() = default;
-    PosixPrinter(const PosixPrinter&) = delete;
-    PosixPrinter& operator=(const PosixPrinter&) = delete;
-    ~PosixPrinter() override;
-    // Opens the file (appending) or starts the command; an error text, empty on success.
-    // As `text`, the bytes go out as UTF-8 text (printer_text) instead of as they are.
-    std::string open(const std::string& target, bool text);
-    bool present() const { return fd_ >= 0 || failed_; }
-    void print(std::uint8_t byte) override;
-    std::uint8_t status() override;
-    void flush();
-
-  private:
-    void close();
-    int fd_ = -1;
-    int child_ = -1;
-    bool failed_ = false;
-    bool text_ = false;
-    std::string buffer_;
-};
-
 class PosixMachine final : public Machine {
   public:
     std::uint16_t equipment_word() override { return equipment; }
@@ -98,6 +76,8 @@ class PosixKeyboard final : public Keyboard {
     std::optional<Key> poll_key() override;
     void flush() override;
     std::uint8_t shift_state() override;
+    bool take_key(Key key) override;
+    void drop_keys_when_full(bool on) override;
 
   private:
     PosixPlatform& platform_;
@@ -129,8 +109,10 @@ class PosixPlatform final : public Platform {
 
   private:
     friend class PosixKeyboard;
-    // Reads the user's terminal when due (at most once a millisecond unless a poll saw input).
+    // Reads the user's terminal when due (at most once a millisecond unless a poll saw input),
+    // no more than the key queue has room for unless keys beyond it are to be dropped.
     void read_keyboard(bool now);
+    bool keyboard_wanted() const { return dropping_keys_ || keys_.room() > 0; }
     // Paints when the screen changed and the last paint is old enough (or `at_once`).
     void refresh_screen(bool at_once);
     void check_size();
@@ -153,7 +135,9 @@ class PosixPlatform final : public Platform {
     std::uint64_t painted_view_generation_ = 0;
     TimePoint last_paint_{};
     TimePoint last_keyboard_read_{};
+    TimePoint last_drop_beep_{};
     bool keyboard_readable_ = true;
+    bool dropping_keys_ = false;
     bool too_small_ = false;
     int pending_beeps_ = 0;
 };

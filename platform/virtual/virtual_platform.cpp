@@ -118,10 +118,37 @@ void VirtualLine::set_break(bool on) {
 }
 
 std::optional<Key> VirtualKeyboard::poll_key() {
+    take_arrivals();
     if (keys.empty()) return std::nullopt;
     const Key key = keys.front();
     keys.pop_front();
     return key;
+}
+
+bool VirtualKeyboard::take_key(Key key) {
+    take_arrivals();
+    const auto found = std::find(keys.begin(), keys.end(), key);
+    if (found == keys.end()) return false;
+    keys.erase(found);
+    return true;
+}
+
+void VirtualKeyboard::schedule(TimePoint at, Key key) {
+    const auto later = std::upper_bound(arrivals_.begin(), arrivals_.end(), at,
+                                        [](TimePoint t, const Arrival& a) { return t < a.at; });
+    arrivals_.insert(later, Arrival{at, key});
+}
+
+std::optional<TimePoint> VirtualKeyboard::next_arrival() const {
+    if (arrivals_.empty()) return std::nullopt;
+    return arrivals_.front().at;
+}
+
+void VirtualKeyboard::take_arrivals() {
+    while (!arrivals_.empty() && arrivals_.front().at <= clock_.now()) {
+        keys.push_back(arrivals_.front().key);
+        arrivals_.pop_front();
+    }
 }
 
 void VirtualKeyboard::type(std::string_view text) {
@@ -385,8 +412,10 @@ void VirtualPlatform::wait_until(TimePoint deadline) {
     if (key_queued) starving_for_ = {};
     const TimePoint now = time.now();
     std::optional<TimePoint> next;
-    for (const auto* line : {&com1, &com2}) {
-        const auto at = line->next_arrival();
+    const auto printer_free =
+        printer_port.busy() ? std::optional<TimePoint>(printer_port.busy_until) : std::nullopt;
+    for (const auto at :
+         {com1.next_arrival(), com2.next_arrival(), keys.next_arrival(), printer_free}) {
         if (at && *at > now && (!next || *at < *next)) next = at;
     }
     if (next && *next <= deadline) {

@@ -77,29 +77,60 @@ class VirtualLine final : public SerialLine {
     bool transmitter_interrupt_pending_ = false;
 };
 
+// Keys typed now, or scheduled to be typed at a moment of the clock; no bound on the queue.
 class VirtualKeyboard final : public Keyboard {
   public:
+    explicit VirtualKeyboard(VirtualClock& clock) : clock_(clock) {}
     std::optional<Key> poll_key() override;
     void flush() override {
         keys.clear();
         flushes++;
     }
     std::uint8_t shift_state() override { return shift_state_value; }
+    bool take_key(Key key) override;
+    void drop_keys_when_full(bool on) override { dropping_when_full = on; }
 
     void type(std::string_view text);
     void press(std::uint8_t scan) { keys.push_back(Key{0, scan}); }
+    void schedule(TimePoint at, Key key);
+    std::optional<TimePoint> next_arrival() const;
 
     std::deque<Key> keys;
     std::uint8_t shift_state_value = 0;
     int flushes = 0;
+    bool dropping_when_full = false;
+
+  private:
+    // Scheduled keys whose time has come join the queue.
+    void take_arrivals();
+    struct Arrival {
+        TimePoint at;
+        Key key;
+    };
+    VirtualClock& clock_;
+    std::deque<Arrival> arrivals_;
 };
 
 class VirtualPrinter final : public Printer {
   public:
-    void print(std::uint8_t byte) override { printed.push_back(byte); }
-    std::uint8_t status() override { return status_value; }
+    explicit VirtualPrinter(VirtualClock& clock) : clock_(clock) {}
+    bool print(std::uint8_t byte) override {
+        if (busy()) return false;
+        printed.push_back(byte);
+        return true;
+    }
+    std::uint8_t status() override {
+        return busy() ? status_value & ~printer_not_busy : status_value;
+    }
+    bool busy() const { return clock_.now() < busy_until; }
+
     std::vector<std::uint8_t> printed;
-    std::uint8_t status_value = 0x90; // selected, not busy
+    std::uint8_t status_value = printer_not_busy | printer_selected;
+    // Takes nothing until then, as a printer off line or a reader that stopped reading.
+    TimePoint busy_until{};
+
+  private:
+    VirtualClock& clock_;
 };
 
 class VirtualMachine final : public Machine {
@@ -208,8 +239,8 @@ class VirtualPlatform final : public Platform {
     VirtualClock time;
     VirtualLine com1{time};
     VirtualLine com2{time};
-    VirtualKeyboard keys;
-    VirtualPrinter printer_port;
+    VirtualKeyboard keys{time};
+    VirtualPrinter printer_port{time};
     VirtualMachine pc;
     VirtualFiles disk;
     int beeps = 0;

@@ -1,6 +1,8 @@
 #include "emulation/printer.hpp"
 
+#include "core/control_flow.hpp"
 #include "emulation/dispatch.hpp"
+#include "keyboard/local_commands.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/test_terminal.hpp"
 
@@ -330,6 +332,73 @@ TEST_F(PrinterFromHost, PrintScreenOfTheRegion) {
     EXPECT_EQ(printed.back(), '\f');
     EXPECT_EQ(term.sent(), "\023\021");
     EXPECT_EQ(term.cursor(), (CursorPosition{1, 1}));
+}
+
+// A printer that takes nothing: each byte waits at most the printer time-out, with the quit
+// key and signals honoured meanwhile; after a time-out the status says so and printing stops.
+struct BusyPrinter : PrinterFixture {
+    static constexpr auto timeout = std::chrono::seconds(10);
+    platform::VirtualPrinter& printer = term.platform.printer_port;
+    platform::TimePoint start = term.platform.time.now();
+    platform::Duration elapsed() { return term.platform.time.now() - start; }
+    void printer_takes_nothing() { printer.busy_until = platform::TimePoint::max(); }
+    std::string printer_status_report() {
+        term.clear_sent();
+        term.receive("\033[?15n");
+        return term.sent();
+    }
+};
+
+TEST_F(BusyPrinter, ASlowPrinterLosesNothing) {
+    install_printer();
+    term.receive("\033[5i");
+    printer.busy_until = start + std::chrono::seconds(3);
+    term.receive("AB\033[4iC");
+    EXPECT_EQ(term.printed(), "AB");
+    EXPECT_EQ(elapsed(), std::chrono::seconds(3)) << "A waited until the printer took it";
+    EXPECT_EQ(term.trimmed_row(0), "C");
+    EXPECT_EQ(printer_status_report(), "\033[?10n");
+}
+
+TEST_F(BusyPrinter, AfterTheTimeOutBytesAreLostAtOnceAndTheStatusSaysNotReady) {
+    install_printer();
+    term.receive("\033[5i");
+    printer_takes_nothing();
+    term.receive("ABC");
+    EXPECT_EQ(elapsed(), timeout) << "only the first byte waits";
+    EXPECT_EQ(term.printed(), "");
+    EXPECT_EQ(printer_status_report(), "\033[?11n");
+    term.receive("\033[4i\033[?5i");
+    EXPECT_EQ(e.printer_controller, 1) << "media copy is refused while not ready";
+    EXPECT_EQ(e.auto_print, 0);
+    term.press(platform::scan::alt_d);
+    EXPECT_EQ(e.printer_controller, 0) << "the key still ends it";
+    EXPECT_EQ(elapsed(), timeout);
+
+    printer.busy_until = {};
+    EXPECT_EQ(printer_status_report(), "\033[?10n") << "ready once it takes bytes again";
+    term.receive("\033[5iD");
+    EXPECT_EQ(term.printed(), "D");
+}
+
+TEST_F(BusyPrinter, TheQuitKeyEndsTheWait) {
+    install_printer();
+    term.receive("\033[5i");
+    printer_takes_nothing();
+    const auto typed = start + std::chrono::milliseconds(1300);
+    term.platform.keys.schedule(typed, keyboard::quit_key);
+    EXPECT_THROW(term.receive("A"), core::ProgramEnd);
+    EXPECT_LT(term.platform.time.now() - typed, std::chrono::milliseconds(200));
+    EXPECT_EQ(term.platform.exit_text, "NELMO Terminated...\n");
+}
+
+TEST_F(BusyPrinter, ASignalEndsTheWait) {
+    install_printer();
+    term.receive("\033[5i");
+    printer_takes_nothing();
+    term.platform.terminate = true;
+    EXPECT_THROW(term.receive("A"), core::ProgramEnd);
+    EXPECT_LT(elapsed(), std::chrono::milliseconds(200));
 }
 
 TEST_F(PrinterFromHost, Vt52PrintingSequences) {

@@ -1,3 +1,5 @@
+#include "core/control_flow.hpp"
+#include "keyboard/local_commands.hpp"
 #include "serial/flow_control.hpp"
 #include "serial/serial_port.hpp"
 #include "tests/support/test_terminal.hpp"
@@ -55,6 +57,62 @@ TEST(TransmitByte, AStuckTransmitterStillGetsEveryByteOutWithABeepAndReinitialis
     // The first byte finds the transmitter ready; each later one waits, beeps and re-initialises.
     EXPECT_EQ(term.platform.beeps - beeps_before, 2);
     EXPECT_EQ(line.initialisations.size() - inits_before, 2u);
+}
+
+// A host that takes nothing: the transmitter's wait goes on as often as it takes, but the quit
+// key or a signal ends the program at once, however long the wait has lasted.
+struct StuckCase {
+    const char* what;
+    platform::Duration quit_key_after; // into the wait; zero: a signal came before it
+};
+
+const StuckCase stuck_cases[] = {
+    {"quit key in the first wait", std::chrono::milliseconds(1300)},
+    {"quit key two bytes later",   std::chrono::milliseconds(5300)},
+    {"signal",                     platform::Duration::zero()     },
+};
+
+class StuckTransmitter : public ::testing::TestWithParam<StuckCase> {};
+
+TEST_P(StuckTransmitter, EndsTheProgramWithinAFifthOfASecond) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    term.platform.com1.stuck = true;
+    transmit_byte(term.t, 'a');
+    const auto asked = term.platform.time.now() + c.quit_key_after;
+    if (c.quit_key_after == platform::Duration::zero()) {
+        term.platform.terminate = true;
+    } else {
+        term.platform.keys.schedule(asked, keyboard::quit_key);
+    }
+    const auto type_ahead = [&] {
+        for (const char b : std::string("bcdefgh"))
+            transmit_byte(term.t, static_cast<Byte>(b));
+    };
+    EXPECT_THROW(type_ahead(), core::ProgramEnd);
+    EXPECT_LT(term.platform.time.now() - asked, std::chrono::milliseconds(200));
+    EXPECT_EQ(term.platform.exit_text, "NELMO Terminated...\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StuckTransmitter, ::testing::ValuesIn(stuck_cases),
+                         nelmo::testing::CaseName{});
+
+TEST(TransmitByte, KeysBeyondTheBoundAreDroppedOnlyWhileTheHostTakesNothing) {
+    testing::TestTerminal term;
+    auto& line = term.platform.com1;
+    const auto& keys = term.platform.keys;
+    line.stuck = true;
+    transmit_byte(term.t, 'a');
+    EXPECT_FALSE(keys.dropping_when_full) << "the first byte has not waited yet";
+    transmit_byte(term.t, 'b');
+    EXPECT_TRUE(keys.dropping_when_full) << "a time-out passed with nothing taken";
+    transmit_byte(term.t, 'c');
+    EXPECT_TRUE(keys.dropping_when_full);
+    line.stuck = false;
+    transmit_byte(term.t, 'd');
+    deliver_serial_interrupts(term.t);
+    EXPECT_FALSE(keys.dropping_when_full) << "the host took a byte";
+    EXPECT_EQ(term.sent(), "abcd");
 }
 
 TEST(TransmitByte, AHealthyTransmitterNeitherBeepsNorWaits) {
