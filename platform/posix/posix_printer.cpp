@@ -18,9 +18,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// At the end, how long what waits may take to go out and the command to finish; a command
-// still running then is left to end by itself, as it has the end of its input.
+// At the end, what waits goes out while the printer takes it, for this long at most, and
+// no longer than a printer that takes nothing for the stall time lets it; the quit key must
+// not turn into a wait for the printer.
 constexpr auto closing_grace = 2s;
+constexpr int closing_stall_ms = 100;
 
 void set_non_blocking(int fd) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -143,21 +145,21 @@ std::uint8_t PosixPrinter::status() {
     return printer_not_busy | printer_selected;
 }
 
+// A command still running at the end is not waited for: it has the end of its input and
+// finishes by itself.
 void PosixPrinter::close() {
     const auto deadline = std::chrono::steady_clock::now() + closing_grace;
     for (;;) {
         flush();
-        if (fd_ < 0 || end_ == 0 || milliseconds_until(deadline) == 0) break;
+        if (fd_ < 0 || end_ == 0) break;
         pollfd p{fd_, POLLOUT, 0};
-        ::poll(&p, 1, milliseconds_until(deadline));
+        const int wait_ms = std::min(closing_stall_ms, milliseconds_until(deadline));
+        if (wait_ms == 0 || ::poll(&p, 1, wait_ms) <= 0) break;
     }
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    while (child_ > 0) {
-        if (::waitpid(child_, nullptr, WNOHANG) != 0) child_ = -1;
-        if (child_ < 0 || milliseconds_until(deadline) == 0) break;
-        ::poll(nullptr, 0, std::min(20, milliseconds_until(deadline)));
-    }
+    if (child_ > 0) ::waitpid(child_, nullptr, WNOHANG);
+    child_ = -1;
 }
 
 } // namespace nelmo::platform::posix

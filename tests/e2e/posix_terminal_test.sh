@@ -159,6 +159,36 @@ EOF
 
 printed_lines() { [[ -s $work/printed ]] && (($(tr -cd '\n' <"$work/printed" | wc -c) >= 24)); }
 
+rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
+bytes_read() { awk '/^rchar:/ { print $2 }' "/proc/$pid/io"; }
+has_read() { (($(bytes_read) >= $1)); }
+
+# The quit key ends nelmo within the time the test allows (tmux's delivery included).
+quit_within() {
+    local most_ms=$1 started ended_at
+    started=$(date +%s%N)
+    keys C-] F8
+    wait_until "nelmo to end after the quit key" ended
+    ended_at=$(date +%s%N)
+    (((ended_at - started) / 1000000 <= most_ms)) ||
+        fail "the quit key took $(((ended_at - started) / 1000000)) ms"
+}
+
+# A printer that never reads, fed more than the pipe holds in printer controller mode.
+printer_never_reads() {
+    start 100 30 --com1 "exec:stty -echo; echo PRINT-READY; read x; printf '\\033[5i'; head -c 200000 /dev/zero | tr '\\0' x; printf '\\033[4i'; exec sleep 999" --printer '|exec sleep 1000'
+    past_notice PRINT-READY
+    keys Enter
+    wait_until "the printer's pipe to fill" has_read 65536
+    expect_no_spin "waiting for the printer"
+}
+
+# Pastes a file into the pane, as a user's paste reaches the program.
+paste_file() {
+    tmux -L "$socket" load-buffer "$1"
+    tmux -L "$socket" paste-buffer -d -t nelmo
+}
+
 case $case_name in
 program_output)
     start 100 30 --com1 "exec:echo HELLO-FROM-PROGRAM; exec sleep 600"
@@ -304,6 +334,74 @@ ending_signal_*)
     expect_restored
     expect_status $((128 + number))
     expect_exit_message
+    ;;
+printer_never_reads_quit)
+    printer_never_reads
+    quit_within 1000
+    expect_restored
+    expect_status 0
+    expect_exit_message
+    ;;
+printer_never_reads_sigterm)
+    printer_never_reads
+    kill -TERM "$pid"
+    expect_restored
+    expect_status 143
+    ;;
+printer_fifo_without_reader)
+    # Start-up does not wait for a reader; once one comes, what is printed reaches it.
+    command -v python3 >/dev/null || exit 77
+    mkfifo "$work/fifo"
+    start 100 30 --com1 "exec:echo FIFO-READY; read x; printf '\\033[5iFIFO-PRINTED\\r\\n\\033[4i'; echo PRINT-SENT; exec sleep 600" --printer "$work/fifo"
+    past_notice FIFO-READY
+    python3 - "$work/fifo" "$work/printed" "$limit" <<'PYTHON' &
+import os, select, sys, time
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)
+open(sys.argv[2] + ".ready", "w").close()
+deadline = time.monotonic() + float(sys.argv[3])
+seen = b""
+while b"FIFO-PRINTED" not in seen and time.monotonic() < deadline:
+    select.select([fd], [], [], 0.1)
+    try:
+        seen += os.read(fd, 4096)
+    except BlockingIOError:
+        pass
+open(sys.argv[2], "wb").write(seen)
+PYTHON
+    helpers+=($!)
+    wait_until "the reader" test -e "$work/printed.ready"
+    keys Enter
+    wait_until "the program to print" shows PRINT-SENT
+    wait_until "the print at the reader" file_exists "$work/printed"
+    grep -qF FIFO-PRINTED "$work/printed" || fail "the reader got '$(cat "$work/printed")'"
+    ;;
+stuck_host_paste)
+    # A host that reads nothing: a 4 MB paste adds no memory, and the quit key behind it
+    # still ends the program at once.
+    start 100 30 --com1 "exec:stty raw -echo; echo HOST-READY; exec sleep 1000"
+    past_notice HOST-READY
+    head -c 4000000 /dev/zero | tr '\0' y >"$work/paste"
+    rss_before=$(rss_kb)
+    read_before=$(bytes_read)
+    paste_file "$work/paste"
+    wait_until "the paste to be read" has_read $((read_before + 4000000))
+    rss_after=$(rss_kb)
+    ((rss_after - rss_before < 1024)) || fail "RSS grew from $rss_before kB to $rss_after kB"
+    expect_no_spin "with a host that reads nothing"
+    quit_within 1000
+    expect_restored
+    expect_exit_message
+    ;;
+slow_host_paste)
+    # A host that reads slowly gets every key of a paste far larger than the key queue, in
+    # order: the rest waits unread in the user's terminal.
+    start 100 30 --com1 "exec:stty raw -echo; echo SLOW-READY; while :; do dd bs=500 count=1 2>/dev/null >>'$work/typed'; sleep 0.02; done"
+    past_notice SLOW-READY
+    seq -s, 1 6000 | tr -d '\n' >"$work/paste"
+    paste_file "$work/paste"
+    size=$(stat -c %s "$work/paste")
+    wait_until "the paste at the host" bash -c "(( \$(stat -c %s '$work/typed' 2>/dev/null || echo 0) >= $size ))"
+    cmp -s "$work/paste" "$work/typed" || fail "the host got another text: $(cmp "$work/paste" "$work/typed")"
     ;;
 terminal_hang_up)
     # The user's terminal goes away and no SIGHUP comes (nelmo is in a session of its own):
