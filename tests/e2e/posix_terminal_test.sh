@@ -162,6 +162,13 @@ printed_lines() { [[ -s $work/printed ]] && (($(tr -cd '\n' <"$work/printed" | w
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 bytes_read() { awk '/^rchar:/ { print $2 }' "/proc/$pid/io"; }
 has_read() { (($(bytes_read) >= $1)); }
+# nelmo has read nothing more over a quarter of a second.
+stopped_reading() {
+    local before
+    before=$(bytes_read)
+    sleep 0.25
+    (($(bytes_read) == before))
+}
 
 # The quit key ends nelmo within the time the test allows (tmux's delivery included).
 quit_within() {
@@ -180,6 +187,7 @@ printer_never_reads() {
     past_notice PRINT-READY
     keys Enter
     wait_until "the printer's pipe to fill" has_read 65536
+    wait_until "the terminal to wait for the printer" stopped_reading
     expect_no_spin "waiting for the printer"
 }
 
