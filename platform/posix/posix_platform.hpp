@@ -139,7 +139,6 @@ class PosixPlatform final : public Platform {
     bool keyboard_readable_ = true;
     bool dropping_keys_ = false;
     bool too_small_ = false;
-    int pending_beeps_ = 0;
 };
 
 } // namespace nelmo::platform::posix

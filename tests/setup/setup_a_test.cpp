@@ -205,7 +205,7 @@ TEST_F(SetUpA, LeavingWithoutChangesKeepsScreenAndLineButResetsTheKeypad) {
 
 TEST_F(SetUpA, ALightScreenChosenInSetUpRepaintsTheTerminal) {
     term.receive("ab");
-    run("5" + to_column(5) + "6\033");
+    run(setup_b_key_at(5, "6"));
     ASSERT_EQ(settings.screen_light, 1);
     EXPECT_EQ(term.t.emulator.current_attribute, 0x70);
     EXPECT_EQ(term.t.emulator.reverse_attribute, 0x07);

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, SetUpBToggle, ::testing::ValuesIn(toggle_case
 TEST_F(SetUpB, KeySixBetweenSwitchesBeeps) {
     for (const int column : {0, 2, 7, 9, 49, 60}) {
         testing::TestTerminal fresh;
-        queue_keys(fresh.platform.keys, "5" + to_column(column) + "6\033");
+        queue_keys(fresh.platform.keys, setup_b_key_at(column, "6"));
         run_setup(fresh.t);
         EXPECT_EQ(fresh.platform.beeps, 1) << "column " << column;
         EXPECT_EQ(fresh.trimmed_row(23, 1), default_switch_row) << "column " << column;
@@ -177,7 +177,7 @@ TEST_F(SetUpB, SpeedStepsThroughAllEightAndWraps) {
     const std::vector<std::string> shown = {" 600", "1200", "2400", "4800",
                                             "9600", " 110", " 150", " 300"};
     for (const auto& text : shown) {
-        run("5" + to_column(5) + "7\033");
+        run(setup_b_key_at(5, "7"));
         EXPECT_EQ(row(20).substr(14, 4), text);
         EXPECT_EQ(cell(20, 14).attribute, 0x70);
         EXPECT_EQ(setup_cursor(), (platform::CursorPosition{22, 0}));

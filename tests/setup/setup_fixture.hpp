@@ -37,6 +37,16 @@ inline std::string to_column(int column) {
     return std::string(static_cast<std::size_t>(column), ' ');
 }
 
+// Keys for SET UP B (key 5): Space to `column`, then `key`, then Esc to leave. Built by
+// appending, not by operator+ on a literal, which GCC 12 at -O3 warns about wrongly.
+inline std::string setup_b_key_at(int column, std::string_view key) {
+    std::string keys = "5";
+    keys.append(static_cast<std::size_t>(column), ' ');
+    keys += key;
+    keys += '\033';
+    return keys;
+}
+
 struct SetupFixture : ::testing::Test {
     testing::TestTerminal term;
     core::SettingsRecord& settings = term.t.settings;
