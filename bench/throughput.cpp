@@ -1,7 +1,7 @@
 // Host bytes per second through the serial interrupt, the ring, the sequence reader and
-// display_char on the virtual platform, for plain text, a scrolling stream and the mix of a
-// full-screen application. Each round delivers one 64 KiB stream; the counter MB reads as megabytes
-// a second.
+// display_char on the virtual platform, for plain text, a scrolling stream (also with the
+// default history of 10,000 lines kept) and the mix of a full-screen application. Each round
+// delivers one 64 KiB stream; the counter MB reads as megabytes a second.
 #include "core/main_loop.hpp"
 #include "core/startup.hpp"
 #include "core/terminal.hpp"
@@ -75,8 +75,9 @@ std::string application_mix() {
     return s;
 }
 
-void run_stream(benchmark::State& state, const std::string& stream) {
+void run_stream(benchmark::State& state, const std::string& stream, std::size_t history = 0) {
     platform::VirtualPlatform p;
+    p.history().set_limit(history);
     p.com1.holds_back = true;
     core::Terminal t(p);
     core::power_on(t);
@@ -99,12 +100,16 @@ void plain_text_stream(benchmark::State& state) {
 void scrolling(benchmark::State& state) {
     run_stream(state, scrolling_stream());
 }
+void scrolling_with_history(benchmark::State& state) {
+    run_stream(state, scrolling_stream(), 10000);
+}
 void full_screen_application(benchmark::State& state) {
     run_stream(state, application_mix());
 }
 
 BENCHMARK(plain_text_stream)->Unit(benchmark::kMillisecond);
 BENCHMARK(scrolling)->Unit(benchmark::kMillisecond);
+BENCHMARK(scrolling_with_history)->Unit(benchmark::kMillisecond);
 BENCHMARK(full_screen_application)->Unit(benchmark::kMillisecond);
 
 } // namespace
