@@ -6,9 +6,10 @@
 
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+#include "screen/local_screen.hpp"
 #include "screen/text_screen.hpp"
-#include "setup/setup_screen.hpp"
 #include "transfer/dos_files.hpp"
+#include "transfer/record_file.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -35,12 +36,6 @@ bool open_directory_file(core::Terminal& t, platform::FileControlBlock& fcb) {
     return true;
 }
 
-bool create_directory_file(core::Terminal& t, platform::FileControlBlock& fcb) {
-    if (!files(t).create_file(fcb)) return false;
-    transfer::set_record(fcb, record_size);
-    return true;
-}
-
 // Reads one record and replaces the image only when the whole record came; closes the file.
 std::uint8_t read_directory_record(core::Terminal& t, platform::FileControlBlock& fcb) {
     DirectoryImage image{};
@@ -50,23 +45,13 @@ std::uint8_t read_directory_record(core::Terminal& t, platform::FileControlBlock
     return result;
 }
 
-std::uint8_t write_directory_record(core::Terminal& t, platform::FileControlBlock& fcb) {
-    const DirectoryImage image = directory_image(t.dialer.directory);
-    return files(t).write_record(fcb, image);
-}
-
 // Messages of the load, written by the DOS print string at the cursor of page 0.
 struct LoadMessages {
     core::Terminal& t;
     platform::CursorPosition terminal_cursor;
 
     setup::LoadResult fail(std::string_view message) {
-        screen::print_string(t, message);
-        t.platform.exit_message(std::string(message) + "\n");
-        core::beep(t);
-        core::pause(t, core::short_pause);
-        core::beep(t);
-        restore_cursor();
+        transfer::report_load_failure(t, message, terminal_cursor);
         return setup::LoadResult::failed;
     }
     void restore_cursor() {
@@ -82,20 +67,22 @@ setup::LoadResult load_existing_file(LoadMessages& out, platform::FileControlBlo
     return setup::LoadResult::ok;
 }
 
-setup::LoadResult create_new_file(LoadMessages& out, platform::FileControlBlock& fcb) {
+transfer::WriteOutcome write_directory_file(core::Terminal& t, const DialingDirectory& directory,
+                                            transfer::FileWrite how) {
+    auto fcb = directory_file_control_block();
+    return transfer::write_record_file(t, fcb, directory_image(directory), how);
+}
+
+// The image in memory becomes the built-in one once the file is there to hold it.
+setup::LoadResult create_new_file(LoadMessages& out) {
     auto& t = out.t;
-    if (!create_directory_file(t, fcb)) return out.fail(directory_full_message);
-    t.dialer.directory = built_in_directory();
-    if (write_directory_record(t, fcb) == platform::record_disk_full) {
-        files(t).close_file(fcb);
-        files(t).delete_file(fcb);
-        return out.fail(disk_full_message);
+    const auto directory = built_in_directory();
+    const auto outcome = write_directory_file(t, directory, transfer::FileWrite::create);
+    if (outcome != transfer::WriteOutcome::no_directory_space) t.dialer.directory = directory;
+    if (outcome != transfer::WriteOutcome::written) {
+        return out.fail(transfer::failure_text(outcome, dialing_directory_texts));
     }
-    if (!files(t).close_file(fcb)) return out.fail(swap_error_message);
-    core::beep(t);
-    screen::print_string(t, created_message);
-    core::pause(t, core::short_pause);
-    core::beep(t);
+    transfer::report_file_created(t, dialing_directory_texts.created);
     return setup::LoadResult::ok;
 }
 
@@ -122,9 +109,9 @@ bool ask_to_retry(core::Terminal& t) {
     show_dialing_page(t);
     t.video.set_cursor(t.dialer.dialing_page, retry_prompt_row, 0);
     t.video.write_cells(t.dialer.dialing_page, ' ', text_attribute, platform::screen_columns);
-    setup::draw_setup_text(t, t.dialer.dialing_page, retry_prompt_row, 0, retry_prompt,
-                           text_attribute);
-    const auto key = setup::read_setup_key(t);
+    screen::draw_setup_text(t, t.dialer.dialing_page, retry_prompt_row, 0, retry_prompt,
+                            text_attribute);
+    const auto key = screen::read_setup_key(t);
     show_terminal_page(t);
     return !key.extended();
 }
@@ -188,7 +175,7 @@ setup::LoadResult load_dialing_directory(core::Terminal& t, std::uint8_t display
     } else if (found) {
         result = out.fail(open_error_message);
     } else {
-        result = create_new_file(out, fcb);
+        result = create_new_file(out);
     }
     if (result == setup::LoadResult::ok) out.restore_cursor();
     return result;
@@ -202,24 +189,13 @@ void read_dialing_directory(core::Terminal& t) {
     show_dialing_page(t);
 }
 
-StoreResult store_dialing_directory(core::Terminal& t) {
+transfer::WriteOutcome store_dialing_directory(core::Terminal& t) {
     show_terminal_page(t);
-    auto fcb = directory_file_control_block();
-    StoreResult result = StoreResult::written;
-    const bool opened = open_directory_file(t, fcb);
-    const bool created = !opened && create_directory_file(t, fcb);
-    if (!opened && !created) {
-        result = StoreResult::no_directory_space;
-    } else if (write_directory_record(t, fcb) == platform::record_disk_full) {
-        files(t).close_file(fcb);
-        if (created) files(t).delete_file(fcb);
-        result = StoreResult::disk_full;
-    } else if (!files(t).close_file(fcb)) {
-        result = StoreResult::close_failed;
-    }
+    const auto outcome =
+        write_directory_file(t, t.dialer.directory, transfer::FileWrite::open_or_create);
     note_terminal_cursor(t);
     show_dialing_page(t);
-    return result;
+    return outcome;
 }
 
 } // namespace nelmo::dialer

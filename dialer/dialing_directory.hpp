@@ -4,6 +4,7 @@
 #include "platform/platform.hpp"
 #include "platform/video_memory.hpp"
 #include "setup/user_memory.hpp"
+#include "transfer/record_file.hpp"
 
 #include <array>
 #include <cstdint>
@@ -41,13 +42,9 @@ struct DialerState {
     platform::CursorPosition saved_terminal_cursor{};
 };
 
-// How storing the directory ended; anything but `written` is shown instead of the confirmation.
-enum class StoreResult : std::uint8_t { written, no_directory_space, disk_full, close_failed };
-
-inline constexpr std::string_view created_message = "New Dialing Drectory Created";
-inline constexpr std::string_view directory_full_message = "Disk Directory Full";
-inline constexpr std::string_view disk_full_message = "Disk Full While Writing Dialing Directory";
-inline constexpr std::string_view swap_error_message = "Disk Swap Error - See User Manual";
+inline constexpr transfer::FileTexts dialing_directory_texts{
+    "New Dialing Drectory Created", "Disk Full While Writing Dialing Directory",
+    "Dialing Directory Not Stored: "};
 inline constexpr std::string_view open_error_message = "Error While Opening Dialing Directory";
 inline constexpr std::string_view access_error_message = "Dialing Directory Access Error";
 inline constexpr std::string_view retry_prompt =
@@ -66,7 +63,8 @@ platform::FileControlBlock directory_file_control_block();
 
 setup::LoadResult load_dialing_directory(core::Terminal& t, std::uint8_t display_adapter);
 void read_dialing_directory(core::Terminal& t);
-StoreResult store_dialing_directory(core::Terminal& t);
+// Anything but `written` is shown instead of the confirmation.
+transfer::WriteOutcome store_dialing_directory(core::Terminal& t);
 
 void run_dialing_directory(core::Terminal& t);
 

@@ -8,9 +8,9 @@
 #include "core/terminal.hpp"
 #include "dialer/dialing_directory.hpp"
 #include "platform/scan_codes.hpp"
+#include "screen/local_screen.hpp"
 #include "screen/text_screen.hpp"
 #include "serial/serial_port.hpp"
-#include "setup/setup_screen.hpp"
 
 #include <array>
 #include <string_view>
@@ -68,7 +68,7 @@ void put_byte(core::Terminal& t, int row, int column, std::uint8_t code) {
 
 void draw_screen(core::Terminal& t) {
     t.video.scroll_up(platform::Window{}, 0, text_attribute);
-    setup::draw_setup_text(t, page(t), 0, 0, screen_text, text_attribute);
+    screen::draw_setup_text(t, page(t), 0, 0, screen_text, text_attribute);
     for (int row = first_entry_row; row <= last_entry_row; ++row) {
         for (int column = 0; column <= last_edited_column; ++column) {
             move_to(t, row, column);
@@ -82,7 +82,7 @@ void show_message(core::Terminal& t, std::string_view message) {
     const auto at = cursor(t);
     move_to(t, screen_message_row, 0);
     t.video.write_cells(page(t), blank, text_attribute, platform::screen_columns);
-    setup::draw_setup_text(t, page(t), screen_message_row, 0, message, text_attribute);
+    screen::draw_setup_text(t, page(t), screen_message_row, 0, message, text_attribute);
     move_to(t, at);
 }
 
@@ -203,23 +203,14 @@ Next read_directory(core::Terminal& t, std::uint8_t) {
 }
 
 // A store that failed says so in place of the confirmation, with the start-up's words.
-std::string_view store_outcome_message(StoreResult result) {
-    switch (result) {
-    case StoreResult::written: return stored_message;
-    case StoreResult::no_directory_space:
-        return "Dialing Directory Not Stored: Disk Directory Full";
-    case StoreResult::disk_full:
-        return "Dialing Directory Not Stored: Disk Full While Writing Dialing Directory";
-    case StoreResult::close_failed:
-        return "Dialing Directory Not Stored: Disk Swap Error - See User Manual";
-    }
-    return stored_message;
-}
-
 Next store_directory(core::Terminal& t, std::uint8_t) {
-    const StoreResult result = store_dialing_directory(t);
-    if (result != StoreResult::written) core::beep(t);
-    show_message(t, store_outcome_message(result));
+    const auto outcome = store_dialing_directory(t);
+    if (outcome == transfer::WriteOutcome::written) {
+        show_message(t, stored_message);
+        return Next::stay;
+    }
+    core::beep(t);
+    show_message(t, transfer::store_failure_text(outcome, dialing_directory_texts));
     return Next::stay;
 }
 
@@ -298,7 +289,7 @@ void run_dialing_directory(core::Terminal& t) {
     t.video.select_page(page(t));
     draw_screen(t);
     move_to(t, first_entry_row, 0);
-    while (act_on_key(t, setup::read_setup_key(t)) == Next::stay) {
+    while (act_on_key(t, screen::read_setup_key(t)) == Next::stay) {
     }
     leave_screen(t);
 }

@@ -4,6 +4,7 @@
 // is none of the six as "??".
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+#include "screen/local_screen.hpp"
 #include "setup/setup_pages.hpp"
 #include "setup/setup_screen.hpp"
 
@@ -138,7 +139,7 @@ std::string bottom_rows(core::Terminal& t) {
 }
 
 void draw_top_rows(core::Terminal& t) {
-    draw_setup_text(t, t.setup.setup_page, 0, 0, top_rows(t.settings));
+    screen::draw_setup_text(t, t.setup.setup_page, 0, 0, top_rows(t.settings));
 }
 
 void write_text(core::Terminal& t, int row, int column, std::string_view text,
@@ -215,7 +216,7 @@ SetupScreen next_data_parity(core::Terminal& t) {
 // An ordinary key; each extended key beeps and is skipped.
 std::uint8_t read_entry_char(core::Terminal& t) {
     for (;;) {
-        const auto key = read_setup_key(t);
+        const auto key = screen::read_setup_key(t);
         if (!key.extended()) return key.code;
         core::beep(t);
     }
@@ -228,7 +229,7 @@ void write_entry_char(core::Terminal& t, std::uint8_t code) {
 
 SetupScreen answerback_entry(core::Terminal& t) {
     auto& s = t.settings;
-    draw_setup_text(t, t.setup.setup_page, cursor_row, 0, "A= ", prompt_attribute);
+    screen::draw_setup_text(t, t.setup.setup_page, cursor_row, 0, "A= ", prompt_attribute);
     const std::uint8_t delimiter = read_entry_char(t);
     s.answerback_delimiter = delimiter;
     write_entry_char(t, delimiter);
@@ -288,7 +289,7 @@ constexpr SetupKeyRow setup_b_keys[] = {
 void draw_setup_b(core::Terminal& t) {
     clear_setup_rows(t, 0, platform::screen_rows - 1);
     draw_top_rows(t);
-    draw_setup_text(t, t.setup.setup_page, 18, 0, bottom_rows(t));
+    screen::draw_setup_text(t, t.setup.setup_page, 18, 0, bottom_rows(t));
     move_to_column(t, 0);
 }
 

@@ -2,6 +2,7 @@
 // applied) and SET UP A. A store that saves nothing says so on row 20 of SET UP A, naming
 // the reason with the texts the start-up uses for the same failures.
 #include "setup/setup_screen.hpp"
+#include "screen/local_screen.hpp"
 
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
@@ -37,18 +38,6 @@ constexpr std::string_view setup_a_text =
     " Shift R       Reset (Read SET UP Data From USER MEMORY)\r\n"
     " Shift D       Select General Default\r\n"
     " Shift T       Select Tab Default$";
-
-std::string_view store_failure_text(StoreResult result) {
-    switch (result) {
-    case StoreResult::stored: break;
-    case StoreResult::no_file: return "SET UP Data Not Stored: Disk Directory Full";
-    case StoreResult::disk_full:
-        return "SET UP Data Not Stored: Disk Full While Writing USER MEMORY File";
-    case StoreResult::close_failed:
-        return "SET UP Data Not Stored: Disk Swap Error - See User Manual";
-    }
-    return {};
-}
 
 void draw_ruler(core::Terminal& t) {
     for (int column = 0; column <= last_column; ++column) {
@@ -97,11 +86,12 @@ SetupScreen go_to_setup_b(core::Terminal& t) {
 }
 
 SetupScreen store(core::Terminal& t) {
-    const StoreResult result = store_user_memory(t);
+    const auto outcome = store_user_memory(t);
     clear_setup_rows(t, store_message_row, store_message_row);
-    if (result != StoreResult::stored) {
+    if (outcome != transfer::WriteOutcome::written) {
         core::beep(t);
-        draw_setup_text(t, t.setup.setup_page, store_message_row, 0, store_failure_text(result));
+        screen::draw_setup_text(t, t.setup.setup_page, store_message_row, 0,
+                                transfer::store_failure_text(outcome, user_memory_texts));
     }
     draw_tab_line(t);
     return SetupScreen::a;
@@ -205,7 +195,7 @@ void leave_setup(core::Terminal& t, std::uint8_t line_parameters, std::uint8_t s
 
 void draw_setup_a(core::Terminal& t) {
     clear_setup_rows(t, 0, platform::screen_rows - 1);
-    draw_setup_text(t, t.setup.setup_page, 0, 0, setup_a_text);
+    screen::draw_setup_text(t, t.setup.setup_page, 0, 0, setup_a_text);
     draw_ruler(t);
     draw_tab_line(t);
 }
@@ -222,7 +212,7 @@ void run_setup(core::Terminal& t) {
     draw_setup_a(t);
     auto screen = SetupScreen::a;
     while (screen != SetupScreen::left) {
-        const auto key = read_setup_key(t);
+        const auto key = screen::read_setup_key(t);
         screen = screen == SetupScreen::a ? setup_a_key(t, key) : setup_b_key(t, key);
     }
     leave_setup(t, line_parameters, screen_light);

@@ -4,7 +4,6 @@
 #include "platform/platform.hpp"
 
 #include <cstdint>
-#include <string_view>
 
 namespace nelmo::core {
 struct Terminal;
@@ -20,12 +19,5 @@ struct SetupState {
 };
 
 void run_setup(core::Terminal& t);
-
-// Writes a text (up to '$' or its end) on `page` from (row, column): CR goes to column 0 of
-// the next row, LF is skipped, every other byte is written with `attribute`.
-void draw_setup_text(core::Terminal& t, int page, int row, int column, std::string_view text,
-                     std::uint8_t attribute = 0x07);
-// Waits for a key; Ctrl-C ends the program.
-platform::Key read_setup_key(core::Terminal& t);
 
 } // namespace nelmo::setup

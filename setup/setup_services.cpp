@@ -1,6 +1,4 @@
-// The text writer and key reader of the local screens, and the cell and cursor operations the
-// two SET UP screens share on the SET UP page.
-#include "core/dos_hooks.hpp"
+// The cell and cursor operations the two SET UP screens share on the SET UP page.
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
 #include "setup/setup_pages.hpp"
@@ -9,29 +7,6 @@
 #include <algorithm>
 
 namespace nelmo::setup {
-
-void draw_setup_text(core::Terminal& t, int page, int row, int column, std::string_view text,
-                     std::uint8_t attribute) {
-    for (const char c : text) {
-        if (c == '$') break;
-        if (c == '\r') {
-            ++row;
-            column = 0;
-            continue;
-        }
-        if (c == '\n') continue;
-        if (row >= platform::screen_rows || column >= platform::screen_columns) continue;
-        t.video.set_cursor(page, row, column);
-        t.video.write_cells(page, static_cast<std::uint8_t>(c), attribute);
-        ++column;
-    }
-    t.video.set_cursor(page, std::min(row, platform::screen_rows - 1),
-                       std::min(column, platform::screen_columns - 1));
-}
-
-platform::Key read_setup_key(core::Terminal& t) {
-    return core::read_checked_key(t);
-}
 
 SetupScreen dispatch_setup_key(core::Terminal& t, std::span<const SetupKeyRow> rows,
                                platform::Key key, SetupScreen current) {

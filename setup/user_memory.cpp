@@ -6,9 +6,11 @@
 
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+#include "screen/local_screen.hpp"
 #include "screen/text_screen.hpp"
 #include "setup/setup_screen.hpp"
 #include "transfer/dos_files.hpp"
+#include "transfer/record_file.hpp"
 
 #include <array>
 #include <string>
@@ -25,10 +27,6 @@ constexpr int message_column = 40;
 constexpr int prompt_row = 22;
 constexpr std::uint8_t monochrome = 3;
 
-constexpr std::string_view new_file_created = "New USER MEMORY File Created";
-constexpr std::string_view directory_full = "Disk Directory Full";
-constexpr std::string_view disk_full = "Disk Full While Writing USER MEMORY File";
-constexpr std::string_view swap_error = "Disk Swap Error - See User Manual";
 constexpr std::string_view open_error = "Error While Opening USER MEMORY File";
 constexpr std::string_view access_error = "USER MEMORY File Access Error";
 constexpr std::string_view recall_prompt =
@@ -59,18 +57,8 @@ bool read_settings(core::Terminal& t, platform::FileControlBlock& fcb) {
     return true;
 }
 
-void show_message(core::Terminal& t, std::string_view text) {
-    screen::print_string(t, text);
-}
-
-// The message, two beeps around a short pause, the terminal cursor back.
 LoadResult fail(core::Terminal& t, std::string_view text, platform::CursorPosition cursor) {
-    show_message(t, text);
-    t.platform.exit_message(std::string(text) + "\n");
-    core::beep(t);
-    core::pause(t, core::short_pause);
-    core::beep(t);
-    t.video.set_cursor(screen::terminal_page, cursor.row, cursor.column);
+    transfer::report_load_failure(t, text, cursor);
     return LoadResult::failed;
 }
 
@@ -88,23 +76,16 @@ LoadResult load_existing(core::Terminal& t, platform::CursorPosition cursor) {
 // A new file holds the built-in record, also when it went missing before a restart: changes
 // that were never stored do not survive a restart.
 LoadResult create_new(core::Terminal& t, platform::CursorPosition cursor) {
-    auto& files = t.platform.files();
     auto fcb = params_fcb();
     const auto ground_table_ref = t.settings.ground_table_ref;
     t.settings = core::built_in_settings();
     t.settings.ground_table_ref = ground_table_ref;
-    if (!files.create_file(fcb)) return fail(t, directory_full, cursor);
-    transfer::set_record(fcb, record_size);
-    if (files.write_record(fcb, file_image(t.settings)) == platform::record_disk_full) {
-        files.close_file(fcb);
-        files.delete_file(fcb);
-        return fail(t, disk_full, cursor);
+    const auto outcome =
+        transfer::write_record_file(t, fcb, file_image(t.settings), transfer::FileWrite::create);
+    if (outcome != transfer::WriteOutcome::written) {
+        return fail(t, transfer::failure_text(outcome, user_memory_texts), cursor);
     }
-    if (!files.close_file(fcb)) return fail(t, swap_error, cursor);
-    core::beep(t);
-    show_message(t, new_file_created);
-    core::pause(t, core::short_pause);
-    core::beep(t);
+    transfer::report_file_created(t, user_memory_texts.created);
     return LoadResult::ok;
 }
 
@@ -147,8 +128,8 @@ bool ask_retry(core::Terminal& t) {
     core::beep(t);
     show_setup_page(t);
     t.video.scroll_up(platform::Window{prompt_row, 0, prompt_row, 79}, 0, 0x07);
-    draw_setup_text(t, t.setup.setup_page, prompt_row, 0, recall_prompt);
-    const auto key = read_setup_key(t);
+    screen::draw_setup_text(t, t.setup.setup_page, prompt_row, 0, recall_prompt);
+    const auto key = screen::read_setup_key(t);
     show_terminal_page(t);
     return !key.extended();
 }
@@ -180,28 +161,13 @@ LoadResult load_user_memory(core::Terminal& t, std::uint8_t display_adapter) {
     return LoadResult::ok;
 }
 
-StoreResult store_user_memory(core::Terminal& t) {
-    auto& files = t.platform.files();
+transfer::WriteOutcome store_user_memory(core::Terminal& t) {
     show_terminal_page(t);
     auto fcb = params_fcb();
-    bool created = false;
-    StoreResult result = StoreResult::stored;
-    if (!files.open_file(fcb)) {
-        created = files.create_file(fcb);
-        if (!created) result = StoreResult::no_file;
-    }
-    if (result == StoreResult::stored) {
-        transfer::set_record(fcb, record_size);
-        if (files.write_record(fcb, file_image(t.settings)) == platform::record_disk_full) {
-            result = StoreResult::disk_full;
-            files.close_file(fcb);
-            if (created) files.delete_file(fcb);
-        } else if (!files.close_file(fcb)) {
-            result = StoreResult::close_failed;
-        }
-    }
+    const auto outcome = transfer::write_record_file(t, fcb, file_image(t.settings),
+                                                     transfer::FileWrite::open_or_create);
     finish_disk_access(t);
-    return result;
+    return outcome;
 }
 
 void recall_user_memory(core::Terminal& t) {

@@ -367,14 +367,14 @@ INSTANTIATE_TEST_SUITE_P(DialerDat, ReadRetry, ::testing::ValuesIn(read_retry_ca
 struct StoreCase {
     const char* what;
     FileState state;
-    StoreResult result;
+    transfer::WriteOutcome result;
     Holds file_after;
 };
 void PrintTo(const StoreCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-using enum StoreResult;
+using enum transfer::WriteOutcome;
 const StoreCase store_cases[] = {
     {"missing file is created",          no_file,             written,            earlier       },
     {"existing file is rewritten",       valid_file,          written,            earlier       },

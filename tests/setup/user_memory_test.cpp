@@ -184,7 +184,7 @@ struct StoreCase {
     const char* what;
     std::optional<Bytes> file;
     std::function<void(platform::VirtualFiles&)> disk;
-    StoreResult result;
+    transfer::WriteOutcome result;
     std::optional<Bytes> file_after; // nullopt: the stored record; empty optional file: none
     bool file_left = true;
 };
@@ -192,19 +192,20 @@ struct StoreCase {
 struct StoreUserMemory : ::testing::TestWithParam<StoreCase> {};
 
 const StoreCase store_cases[] = {
-    {"new file",                          std::nullopt,              no_change,    StoreResult::stored,                                                              std::nullopt},
-    {"over an existing file",             built_in_file(),           no_change,    StoreResult::stored,                                                              std::nullopt},
-    {"over a longer file keeps its tail", extended(built_in_file()), no_change,    StoreResult::stored,
+    {"new file",                          std::nullopt,              no_change,    transfer::WriteOutcome::written,                                                  std::nullopt},
+    {"over an existing file",             built_in_file(),           no_change,    transfer::WriteOutcome::written,
      std::nullopt                                                                                                                                                                },
+    {"over a longer file keeps its tail", extended(built_in_file()), no_change,
+     transfer::WriteOutcome::written,                                                                                                                                std::nullopt},
     {"no directory space",                std::nullopt,
      [](auto& d) {
          d.fail_open = true;
          d.fail_create = true;
-     },                                                                            StoreResult::no_file,                                                             std::nullopt, false},
+     },                                                                            transfer::WriteOutcome::no_directory_space,                                       std::nullopt, false},
     {"disk full for a new file",                                   std::nullopt,                                   [](auto& d) { d.drives['C'].free_bytes = 10; },
-     StoreResult::disk_full, std::nullopt,                                                                                                                                                       false},
+     transfer::WriteOutcome::disk_full, std::nullopt,                                                                                                                                            false},
     {"close fails",                              built_in_file(),                                                       [](auto& d) { d.fail_close = true; },
-     StoreResult::close_failed,                                                                                           std::nullopt},
+     transfer::WriteOutcome::close_failed,                                                                                           std::nullopt},
 };
 
 TEST_P(StoreUserMemory, WritesTheLiveRecordOrSaysWhyNot) {
