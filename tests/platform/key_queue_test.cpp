@@ -45,7 +45,11 @@ TEST(KeyQueue, TakeRemovesAKeyFromTheMiddleAndKeepsTheOrder) {
     queue.push(Key{'c', 0});
     EXPECT_TRUE(queue.take(quit));
     EXPECT_FALSE(queue.take(quit));
-    EXPECT_EQ(drain(queue), (std::vector<Key>{{'a', 0}, {'b', 0}, {'c', 0}}));
+    EXPECT_EQ(drain(queue), (std::vector<Key>{
+                                {'a', 0},
+                                {'b', 0},
+                                {'c', 0}
+    }));
 }
 
 TEST(KeyQueue, ADroppedExtendedKeyIsStillFoundOnceUntilForgotten) {
