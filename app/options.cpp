@@ -24,9 +24,12 @@ struct LineKind {
     std::optional<LineOption> (*make)(std::string_view rest);
 };
 
-constexpr std::array<LineKind, 2> line_kinds{
+constexpr std::array<LineKind, 5> line_kinds{
     {
      {"exec:", platform::posix::program_line},
+     {"tcp:", platform::posix::tcp_line},
+     {"telnet:", platform::posix::telnet_line},
+     {"rfc2217:", platform::posix::rfc2217_line},
      {"", platform::posix::device_line},
      }
 };

@@ -15,5 +15,11 @@ std::optional<LineOption> device_line(std::string_view path);
 std::optional<LineOption> program_line(std::string_view command);
 // The user's shell on a pseudo-terminal, when no option sets COM1.
 LineOption shell_line(std::string_view shell);
+// tcp:HOST:PORT, a raw TCP connection.
+std::optional<LineOption> tcp_line(std::string_view address);
+// telnet:HOST:PORT, a host by telnet.
+std::optional<LineOption> telnet_line(std::string_view address);
+// rfc2217:HOST:PORT, a far serial port by telnet with the COM-PORT-OPTION.
+std::optional<LineOption> rfc2217_line(std::string_view address);
 
 } // namespace nelmo::platform::posix

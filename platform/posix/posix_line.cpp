@@ -89,7 +89,10 @@ void PosixLine::flush_output() {
         const ssize_t n = ::write(fd_, output_.data(), output_.size());
         if (n > 0) {
             output_.erase(output_.begin(), output_.begin() + n);
-            if (output_.empty()) transmitter_interrupt_ = true;
+            if (output_.empty()) {
+                transmitter_interrupt_ = true;
+                output_drained();
+            }
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && errno == EAGAIN) {

@@ -53,7 +53,7 @@ class PosixLine : public SerialLine {
 
     // What the platform's wait polls: the line's descriptor, for input only when the terminal
     // last asked for bytes (a full ring would otherwise end every wait at once).
-    int poll_fd() const { return fd_; }
+    virtual int poll_fd() const { return fd_; }
     virtual bool wants_input() const { return fd_ >= 0 && may_receive_ && !has_buffered_input(); }
     virtual bool wants_output() const { return fd_ >= 0 && !output_.empty(); }
     // Bytes already read that the terminal may take now: a wait must not sleep.
@@ -79,6 +79,10 @@ class PosixLine : public SerialLine {
     virtual void encode(std::uint8_t byte);
     // Bytes for the line that no transmitted byte asked for (protocol replies).
     void queue_output(std::span<const std::uint8_t> bytes);
+    // Drops what the line has not taken yet (a connection that is gone).
+    void discard_output() { output_.clear(); }
+    // The line has taken everything given to it.
+    virtual void output_drained() {}
     // The descriptor failed (device unplugged, program ended, link dropped).
     virtual void lost() = 0;
     // Tried every second while the line is down, until it is back.

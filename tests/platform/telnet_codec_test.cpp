@@ -1,0 +1,225 @@
+#include "platform/posix/network_line.hpp"
+#include "platform/posix/rfc2217.hpp"
+#include "platform/posix/telnet_codec.hpp"
+#include "tests/support/case_name.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace nelmo::platform::posix {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Session = TelnetCodec::Session;
+
+constexpr std::uint8_t iac = 255, will = 251, wont = 252, do_ = 253, dont = 254, sb = 250, se = 240;
+
+Bytes bytes(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// A codec with what it sends collected and what it decodes kept as events.
+struct Peer {
+    explicit Peer(Session session)
+        : codec(session, [this](std::span<const std::uint8_t> b) {
+              sent.insert(sent.end(), b.begin(), b.end());
+          }) {}
+
+    std::vector<SerialEvent> receive(const Bytes& raw) {
+        std::vector<SerialEvent> events(raw.size() + 1);
+        events.resize(codec.decode(raw, events));
+        return events;
+    }
+    Bytes data(const Bytes& raw) {
+        Bytes out;
+        for (const auto& e : receive(raw))
+            out.push_back(e.data);
+        return out;
+    }
+    Bytes take_sent() { return std::exchange(sent, {}); }
+
+    Bytes sent;
+    TelnetCodec codec;
+};
+
+struct DataCase {
+    const char* what;
+    Bytes negotiation; // sent by the peer first
+    Bytes raw;
+    Bytes data;
+};
+
+class TelnetData : public ::testing::TestWithParam<DataCase> {};
+
+TEST_P(TelnetData, ReachesTheTerminalAsSent) {
+    Peer peer(Session::terminal);
+    peer.receive(GetParam().negotiation);
+    EXPECT_EQ(peer.data(GetParam().raw), GetParam().data);
+}
+
+const DataCase data_cases[] = {
+    {"plain bytes",                       {},             bytes("ab\r\n"),            bytes("ab\r\n") },
+    {"a doubled IAC is one 0xFF",         {},             {'a', iac, iac, 'b'},       {'a', 0xFF, 'b'}},
+    {"CR NUL outside binary mode is CR",  {},             {'\r', 0, 'x'},             {'\r', 'x'}     },
+    {"CR NUL in binary mode is both",     {iac, will, 0}, {'\r', 0, 'x'},             {'\r', 0, 'x'}  },
+    {"a command inside data is not data", {},             {'a', iac, 241, 'b'},       {'a', 'b'}      },
+    {"a negotiation inside data is not",  {},             {'a', iac, do_, 99, 'b'},   {'a', 'b'}      },
+    {"an unterminated subnegotiation",    {},             {'a', iac, sb, 24, 1, 'b'}, {'a'}           },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TelnetData, ::testing::ValuesIn(data_cases),
+                         nelmo::testing::CaseName{});
+
+TEST(TelnetData, AnIacCutOffAtTheEndOfAReadIsDoneInTheNext) {
+    Peer peer(Session::terminal);
+    EXPECT_EQ(peer.data({'a', iac}), Bytes{'a'});
+    EXPECT_EQ(peer.data({iac, 'b'}), (Bytes{0xFF, 'b'}));
+}
+
+TEST(TelnetData, AMegabyteSubnegotiationIsDroppedAndDataGoesOnAfterIt) {
+    Peer peer(Session::terminal);
+    Bytes raw{iac, sb, 24};
+    raw.resize(1 << 20, 'x');
+    raw.insert(raw.end(), {iac, se, 'o', 'k'});
+    std::size_t data = 0;
+    for (std::size_t at = 0; at < raw.size(); at += 4096) {
+        const Bytes chunk(raw.begin() + static_cast<long>(at),
+                          raw.begin() + static_cast<long>(std::min(raw.size(), at + 4096)));
+        data += peer.receive(chunk).size();
+    }
+    EXPECT_EQ(data, 2u);
+}
+
+struct NegotiationCase {
+    const char* what;
+    Session session;
+    Bytes offer;
+    Bytes answer;
+};
+
+class TelnetNegotiation : public ::testing::TestWithParam<NegotiationCase> {};
+
+TEST_P(TelnetNegotiation, AnswersThePeer) {
+    Peer peer(GetParam().session);
+    peer.receive(GetParam().offer);
+    EXPECT_EQ(peer.take_sent(), GetParam().answer);
+}
+
+const NegotiationCase negotiation_cases[] = {
+    {"an unknown DO is refused",          Session::terminal,    {iac, do_, 99},  {iac, wont, 99}},
+    {"an unknown WILL is refused",        Session::terminal,    {iac, will, 98}, {iac, dont, 98}},
+    {"the server's echo is taken",        Session::terminal,    {iac, will, 1},  {iac, do_, 1}  },
+    {"the terminal does not echo",        Session::terminal,    {iac, do_, 1},   {iac, wont, 1} },
+    {"the window size is told",
+     Session::terminal,
+     {iac, do_, 31},
+     {iac, will, 31, iac, sb, 31, 0, 80, 0, 24, iac, se}                                        },
+    {"the terminal type is VT102",
+     Session::terminal,
+     {iac, sb, 24, 1, iac, se},
+     {iac, sb, 24, 0, 'V', 'T', '1', '0', '2', iac, se}                                         },
+    {"a port session has no echo",        Session::serial_port, {iac, will, 1},  {iac, dont, 1} },
+    {"a port session has no window size", Session::serial_port, {iac, do_, 31},  {iac, wont, 31}},
+    {"a repeated DO is answered once",
+     Session::terminal,
+     {iac, do_, 3, iac, do_, 3},
+     {iac, will, 3}                                                                             },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TelnetNegotiation, ::testing::ValuesIn(negotiation_cases),
+                         nelmo::testing::CaseName{});
+
+TEST(TelnetSend, IacIsDoubledAndCrIsFollowedByNulUntilBinaryIsAgreed) {
+    Peer peer(Session::terminal);
+    peer.codec.send(0xFF);
+    peer.codec.send('\r');
+    EXPECT_EQ(peer.take_sent(), (Bytes{iac, iac, '\r', 0}));
+    peer.codec.start();
+    peer.take_sent();
+    peer.receive({iac, do_, 0});
+    peer.codec.send('\r');
+    peer.codec.send(0xFF);
+    EXPECT_EQ(peer.take_sent(), (Bytes{'\r', iac, iac}));
+}
+
+TEST(ComPort, NotificationsGiveModemLinesAndLineErrors) {
+    Peer peer(Session::serial_port);
+    int agreed = 0;
+    peer.codec.on_com_port([&] { ++agreed; });
+    peer.codec.start();
+    peer.receive({iac, do_, 44});
+    EXPECT_EQ(agreed, 1);
+    EXPECT_FALSE(peer.codec.modem_state());
+    peer.receive({iac, sb, 44, 107, 0xB0, iac, se});
+    EXPECT_EQ(peer.codec.modem_state(), 0xB0);
+    const auto events =
+        peer.receive({iac, sb, 44, 106, 0x04, iac, se, 'P', 'Q', iac, sb, 44, 106, 0x10, iac, se});
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].cause, SerialEvent::Cause::line_status);
+    EXPECT_EQ(events[0].data, 'P');
+    EXPECT_EQ(events[0].line_status, 0x04);
+    EXPECT_EQ(events[1].cause, SerialEvent::Cause::received_data);
+    EXPECT_EQ(events[2].data, 0x00);
+    EXPECT_EQ(events[2].line_status, 0x10);
+}
+
+TEST(ComPort, CommandsWaitForTheOptionAndEscapeIac) {
+    Peer peer(Session::serial_port);
+    const std::uint8_t value[] = {0, 0, 0xFF, 0};
+    peer.codec.send_com_port(1, value);
+    EXPECT_TRUE(peer.take_sent().empty());
+    peer.receive({iac, do_, 44});
+    peer.take_sent();
+    peer.codec.send_com_port(1, value);
+    EXPECT_EQ(peer.take_sent(), (Bytes{iac, sb, 44, 1, 0, 0, iac, iac, 0, iac, se}));
+}
+
+TEST(ComPort, PortSettingsFollowTheLineParameters) {
+    const auto commands = rfc2217::port_settings(LineSettings{300, 7, Parity::even, 2}, 115200);
+    using rfc2217::Command;
+    const std::vector<rfc2217::PortCommand> expected{
+        {Command::set_baudrate,        {0x00, 0x01, 0xC2, 0x00}},
+        {Command::set_datasize,        {7}                     },
+        {Command::set_parity,          {3}                     },
+        {Command::set_stopsize,        {2}                     },
+        {Command::set_control,         {1}                     },
+        {Command::set_control,         {8}                     },
+        {Command::set_control,         {11}                    },
+        {Command::set_linestate_mask,  {0x1E}                  },
+        {Command::set_modemstate_mask, {0xFF}                  },
+    };
+    EXPECT_EQ(commands, expected);
+}
+
+struct AddressCase {
+    const char* what;
+    const char* text;
+    std::optional<NetworkAddress> address;
+};
+
+class NetworkAddresses : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(NetworkAddresses, Parse) {
+    EXPECT_EQ(parse_network_address(GetParam().text), GetParam().address);
+}
+
+const AddressCase address_cases[] = {
+    {"a name",                "localhost:2000",     NetworkAddress{"localhost", "2000"}    },
+    {"an IPv4 address",       "127.0.0.1:23",       NetworkAddress{"127.0.0.1", "23"}      },
+    {"a bracketed IPv6",      "[::1]:2000",         NetworkAddress{"::1", "2000"}          },
+    {"a service name",        "bbs.example:telnet", NetworkAddress{"bbs.example", "telnet"}},
+    {"no port",               "localhost",          std::nullopt                           },
+    {"an empty port",         "localhost:",         std::nullopt                           },
+    {"no host",               ":23",                std::nullopt                           },
+    {"IPv6 without brackets", "::1:2000",           std::nullopt                           },
+    {"an unclosed bracket",   "[::1:2000",          std::nullopt                           },
+    {"a port with a space",   "host:20 00",         std::nullopt                           },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NetworkAddresses, ::testing::ValuesIn(address_cases),
+                         nelmo::testing::CaseName{});
+
+} // namespace
+} // namespace nelmo::platform::posix
