@@ -13,17 +13,19 @@
 #include "serial/serial_port.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace nelmo::app {
 
@@ -82,48 +84,42 @@ std::optional<ReplayOptions> parse_options(std::span<char*> args) {
     return options;
 }
 
-std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        report("nelmo: cannot read " + path + ": " + std::strerror(errno) + "\n");
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed) {
-        report("nelmo: cannot read " + path + ": " + std::strerror(error) + "\n");
-        return std::nullopt;
-    }
-    return bytes;
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File open_file(const std::string& path, const char* mode, std::string_view doing) {
+    File file(std::fopen(path.c_str(), mode));
+    if (!file)
+        report("nelmo: cannot " + std::string(doing) + " " + path + ": " + std::strerror(errno) +
+               "\n");
+    return file;
 }
 
 // Hands FILE's bytes to the line a chunk at a time, and ends the waits that only a user could
 // end: a wait for a key (the notice screen after the host's ESC c) is answered while input
-// remains, and once everything is consumed the terminal's idle wait ends the replay.
+// remains, and once everything is consumed the terminal's idle wait ends the replay. FILE is
+// read as the line takes it, and the bytes sent go to OUT as they come, so memory stays the
+// same whatever the size of the session.
 class ReplayFeed {
   public:
-    ReplayFeed(core::Terminal& t, platform::VirtualPlatform& p, std::vector<std::uint8_t> bytes)
-        : t_(t), platform_(p), bytes_(std::move(bytes)) {}
+    ReplayFeed(core::Terminal& t, platform::VirtualPlatform& p, const std::string& path, File input,
+               File sent)
+        : t_(t), platform_(p), path_(path), input_(std::move(input)), sent_(std::move(sent)) {}
 
     // Gives the line the next chunk once it has delivered the last one.
     bool top_up() {
-        if (platform_.com1.has_pending_input() || offset_ == bytes_.size()) return false;
-        const std::size_t end = std::min(bytes_.size(), offset_ + feed_chunk);
-        for (; offset_ < end; ++offset_)
-            platform_.com1.inject_byte(bytes_[offset_]);
-        return true;
+        write_sent();
+        if (platform_.com1.has_pending_input() || !input_) return false;
+        const std::size_t got = std::fread(chunk_.data(), 1, chunk_.size(), input_.get());
+        if (got < chunk_.size()) finish_input();
+        platform_.com1.inject(std::span(chunk_.data(), got));
+        return got > 0;
     }
 
     bool input_remains() const {
-        return offset_ < bytes_.size() || platform_.com1.has_pending_input() ||
-               !serial::ring_empty(t_);
+        return input_ || platform_.com1.has_pending_input() || !serial::ring_empty(t_);
     }
 
     // Called by every wait that no arrival ends.
@@ -145,7 +141,32 @@ class ReplayFeed {
         if (now - stalled_since_ >= end_after) throw platform::VirtualStarved{};
     }
 
+    // Writes what is left to OUT; false, with the message given, when FILE or OUT failed.
+    bool finish() {
+        write_sent();
+        if (sent_ && std::fclose(sent_.release()) != 0) sent_failed_ = true;
+        if (sent_failed_) report("nelmo: cannot write the bytes sent\n");
+        return !read_failed_ && !sent_failed_;
+    }
+
   private:
+    void finish_input() {
+        if (std::ferror(input_.get()) != 0) {
+            report("nelmo: cannot read " + path_ + ": " + std::strerror(errno) + "\n");
+            read_failed_ = true;
+        }
+        input_.reset();
+    }
+
+    void write_sent() {
+        auto& sent = platform_.com1.sent;
+        if (sent.empty()) return;
+        if (sent_ && std::fwrite(sent.data(), 1, sent.size(), sent_.get()) != sent.size()) {
+            sent_failed_ = true;
+        }
+        sent.clear();
+    }
+
     // The notice screen is the one wait with the status line cleared.
     bool notice_showing() const {
         const auto& status_row = t_.video.cells(0)[screen::status_row];
@@ -161,8 +182,12 @@ class ReplayFeed {
 
     core::Terminal& t_;
     platform::VirtualPlatform& platform_;
-    std::vector<std::uint8_t> bytes_;
-    std::size_t offset_ = 0;
+    std::string path_;
+    File input_;
+    File sent_;
+    std::array<std::uint8_t, feed_chunk> chunk_{};
+    bool read_failed_ = false;
+    bool sent_failed_ = false;
     Progress last_progress_{};
     platform::TimePoint stalled_since_{};
 };
@@ -187,35 +212,20 @@ std::string screen_text(const platform::VideoMemory& video, bool attributes) {
     return text;
 }
 
-bool write_sent(const std::string& path, const std::vector<std::uint8_t>& sent) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        report("nelmo: cannot write " + path + ": " + std::strerror(errno) + "\n");
-        return false;
+int replay(const ReplayOptions& options) {
+    File input = open_file(options.file, "rb", "read");
+    if (!input) return failure_status;
+    File sent;
+    if (options.sent_file) {
+        sent = open_file(*options.sent_file, "wb", "write");
+        if (!sent) return failure_status;
     }
-    const bool written =
-        sent.empty() || std::fwrite(sent.data(), 1, sent.size(), file) == sent.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        report("nelmo: cannot write " + path + "\n");
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
-int replay_main(std::span<char*> args) {
-    const auto options = parse_options(args);
-    if (!options) return failure_status;
-    auto bytes = read_file(options->file);
-    if (!bytes) return failure_status;
 
     platform::VirtualPlatform virtual_platform;
     virtual_platform.com1.holds_back = true;
     virtual_platform.com2.holds_back = true;
     core::Terminal t(virtual_platform);
-    ReplayFeed feed(t, virtual_platform, std::move(*bytes));
+    ReplayFeed feed(t, virtual_platform, options.file, std::move(input), std::move(sent));
     virtual_platform.starvation_limit = platform::Duration::zero();
     virtual_platform.on_starved = [&feed] { feed.on_starved(); };
 
@@ -226,12 +236,23 @@ int replay_main(std::span<char*> args) {
     } catch (const platform::VirtualStarved&) {
     }
 
-    if (options->sent_file && !write_sent(*options->sent_file, virtual_platform.com1.sent)) {
-        return failure_status;
-    }
-    const std::string text = screen_text(t.video, options->attributes);
+    if (!feed.finish()) return failure_status;
+    const std::string text = screen_text(t.video, options.attributes);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : failure_status;
+}
+
+} // namespace
+
+int replay_main(std::span<char*> args) {
+    const auto options = parse_options(args);
+    if (!options) return failure_status;
+    try {
+        return replay(*options);
+    } catch (const std::bad_alloc&) {
+        report("nelmo: out of memory\n");
+        return failure_status;
+    }
 }
 
 } // namespace nelmo::app

@@ -61,14 +61,21 @@ std::uint32_t VirtualClock::timer_ticks() {
 }
 
 void VirtualLine::inject(std::string_view bytes) {
-    for (const char c : bytes)
-        inject_byte(static_cast<std::uint8_t>(c));
+    inject(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+void VirtualLine::inject(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return;
+    const TimePoint now = clock_.now();
+    if (arrivals_.empty() || arrivals_.back().run == 0 || arrivals_.back().at != now) {
+        arrivals_.push_back(Arrival{now, SerialEvent{}, 0});
+    }
+    arrivals_.back().run += bytes.size();
+    run_bytes_.insert(run_bytes_.end(), bytes.begin(), bytes.end());
 }
 
 void VirtualLine::inject_byte(std::uint8_t byte) {
-    arrivals_.push_back(Arrival{
-        clock_.now(), SerialEvent{SerialEvent::Cause::received_data, byte, 0}
-    });
+    inject(std::span(&byte, 1));
 }
 
 void VirtualLine::inject_with_status(std::uint8_t byte, std::uint8_t line_status) {
@@ -103,9 +110,19 @@ std::optional<SerialEvent> VirtualLine::next_event(bool may_receive) {
     if (!may_receive || arrivals_.empty() || arrivals_.front().at > clock_.now()) {
         return std::nullopt;
     }
-    const SerialEvent event = arrivals_.front().event;
-    arrivals_.pop_front();
-    return event;
+    auto& front = arrivals_.front();
+    if (front.run == 0) {
+        const SerialEvent event = front.event;
+        arrivals_.pop_front();
+        return event;
+    }
+    const std::uint8_t byte = run_bytes_[run_next_++];
+    if (--front.run == 0) arrivals_.pop_front();
+    if (run_next_ == run_bytes_.size()) {
+        run_bytes_.clear();
+        run_next_ = 0;
+    }
+    return SerialEvent{SerialEvent::Cause::received_data, byte, 0};
 }
 
 void VirtualLine::transmit(std::uint8_t byte) {

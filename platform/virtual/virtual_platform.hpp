@@ -37,8 +37,9 @@ class VirtualLine final : public SerialLine {
   public:
     explicit VirtualLine(VirtualClock& clock) : clock_(clock) {}
 
-    // Bytes that arrive now, without a line status.
+    // Bytes that arrive now, without a line status; kept as one run, not an entry per byte.
     void inject(std::string_view bytes);
+    void inject(std::span<const std::uint8_t> bytes);
     void inject_byte(std::uint8_t byte);
     // A byte that arrives with a line-status report.
     void inject_with_status(std::uint8_t byte, std::uint8_t line_status);
@@ -68,12 +69,16 @@ class VirtualLine final : public SerialLine {
     std::uint8_t modem_status_value = 0xB0; // CD, DSR, CTS
 
   private:
+    // One event, or with `run` > 0 that many received bytes from the front of `run_bytes_`.
     struct Arrival {
         TimePoint at;
         SerialEvent event;
+        std::size_t run = 0;
     };
     VirtualClock& clock_;
     std::deque<Arrival> arrivals_;
+    std::vector<std::uint8_t> run_bytes_;
+    std::size_t run_next_ = 0;
     bool transmitter_interrupt_pending_ = false;
 };
 
