@@ -90,6 +90,17 @@ struct TimeOfDay {
     int seconds = 0;
 };
 
+// The BIOS timer tick count at a time of day: 1,193,182 / 65,536 ticks a second (about 18.2)
+// since midnight, worked out exactly in integers.
+constexpr std::uint32_t timer_ticks_at(std::int64_t seconds, std::int64_t nanoseconds) {
+    constexpr std::int64_t timer_hz = 1193182;
+    constexpr std::int64_t per_tick = 65536;
+    return static_cast<std::uint32_t>(
+        (seconds * timer_hz + nanoseconds * timer_hz / 1'000'000'000) / per_tick);
+}
+static_assert(timer_ticks_at(1, 0) == 18 && timer_ticks_at(3600, 0) == 65543);
+static_assert(timer_ticks_at(86399, 999'999'999) == 1'573'042);
+
 class Clock {
   public:
     virtual ~Clock() = default;

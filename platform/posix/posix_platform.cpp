@@ -16,7 +16,6 @@ constexpr Duration paint_interval = 16ms; // about 60 paints a second while byte
 constexpr Duration keyboard_interval = 1ms;
 constexpr Duration longest_sleep = 50ms;
 constexpr Duration drop_beep_interval = 140ms;
-constexpr double ticks_per_second = 1193182.0 / 65536.0;
 
 std::unique_ptr<PosixLine> make_line(const LineOption& option, const PosixOptions& options) {
     if (option.make) return option.make(options);
@@ -71,8 +70,7 @@ std::uint32_t PosixClock::timer_ticks() {
         ticks_second_ = ts.tv_sec;
         ticks_seconds_of_day_ = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
     }
-    const double seconds = ticks_seconds_of_day_ + static_cast<double>(ts.tv_nsec) / 1e9;
-    return static_cast<std::uint32_t>(seconds * ticks_per_second);
+    return timer_ticks_at(ticks_seconds_of_day_, ts.tv_nsec);
 }
 
 std::uint16_t equipment_word_for(const PosixOptions& options) {

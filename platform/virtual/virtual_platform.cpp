@@ -7,8 +7,6 @@ namespace nelmo::platform {
 
 namespace {
 
-constexpr double ticks_per_second = 1193182.0 / 65536.0;
-
 constexpr std::string_view refused_characters = "*?\"<>|+=;,[]";
 
 char upper(char c) {
@@ -55,9 +53,9 @@ TimeOfDay VirtualClock::time_of_day() {
 }
 
 std::uint32_t VirtualClock::timer_ticks() {
-    const double seconds =
-        start_of_day_ + std::chrono::duration<double>(now_.time_since_epoch()).count();
-    return static_cast<std::uint32_t>(seconds * ticks_per_second);
+    const auto since = now_.time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+    return timer_ticks_at(start_of_day_ + seconds.count(), (since - seconds).count());
 }
 
 void VirtualLine::inject(std::string_view bytes) {
