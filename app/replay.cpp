@@ -169,7 +169,7 @@ class ReplayFeed {
 
     // The notice screen is the one wait with the status line cleared.
     bool notice_showing() const {
-        const auto& status_row = t_.video.cells(0)[screen::status_row];
+        const auto& status_row = t_.video.row(0, screen::status_row);
         return std::all_of(status_row.begin(), status_row.end(),
                            [](const platform::Cell& cell) { return cell.code == ' '; });
     }
@@ -194,7 +194,7 @@ class ReplayFeed {
 
 std::string screen_text(const platform::VideoMemory& video, bool attributes) {
     constexpr char hex_digits[] = "0123456789abcdef";
-    const auto& cells = video.cells(0);
+    const auto cells = video.cells(0);
     std::string text;
     for (const auto& row : cells) {
         for (const auto& cell : row)

@@ -46,9 +46,8 @@ void VideoMemory::select_page(int page) {
 void VideoMemory::blank_rows(Page& page, const Window& w, int from_row, int to_row,
                              std::uint8_t fill_attribute) {
     for (int row = from_row; row <= to_row; ++row) {
-        for (int column = w.left; column <= w.right; ++column) {
-            page.cells[row][column] = Cell{0x20, fill_attribute};
-        }
+        auto& cells = page.row(row);
+        std::fill(cells.begin() + w.left, cells.begin() + w.right + 1, Cell{0x20, fill_attribute});
     }
 }
 
@@ -61,6 +60,16 @@ bool VideoMemory::pushes_off_the_top(const Window& w, int count) const {
            count > 0 && count <= last_terminal_row && pages_[0].cursor.row == last_terminal_row;
 }
 
+void VideoMemory::scroll_rows_up(Page& page, int top, int bottom, int count) {
+    std::rotate(page.order.begin() + top, page.order.begin() + top + count,
+                page.order.begin() + bottom + 1);
+}
+
+void VideoMemory::scroll_rows_down(Page& page, int top, int bottom, int count) {
+    std::rotate(page.order.begin() + top, page.order.begin() + bottom + 1 - count,
+                page.order.begin() + bottom + 1);
+}
+
 void VideoMemory::scroll_up(const Window& window, int count, std::uint8_t fill_attribute) {
     const Window w = clamped(window);
     if (w.top > w.bottom || w.left > w.right) return;
@@ -69,15 +78,20 @@ void VideoMemory::scroll_up(const Window& window, int count, std::uint8_t fill_a
     ++generation_;
     if (pushes_off_the_top(w, count)) {
         for (int row = 0; row < count; ++row)
-            history_->keep(page.cells[row]);
+            history_->keep(page.row(row));
     }
     if (count <= 0 || count >= height) {
         blank_rows(page, w, w.top, w.bottom, fill_attribute);
         return;
     }
-    for (int row = w.top; row <= w.bottom - count; ++row) {
-        std::copy(page.cells[row + count].begin() + w.left,
-                  page.cells[row + count].begin() + w.right + 1, page.cells[row].begin() + w.left);
+    if (w.left == 0 && w.right == screen_columns - 1) {
+        scroll_rows_up(page, w.top, w.bottom, count);
+    } else {
+        for (int row = w.top; row <= w.bottom - count; ++row) {
+            const auto& from = page.row(row + count);
+            std::copy(from.begin() + w.left, from.begin() + w.right + 1,
+                      page.row(row).begin() + w.left);
+        }
     }
     blank_rows(page, w, w.bottom - count + 1, w.bottom, fill_attribute);
 }
@@ -92,16 +106,29 @@ void VideoMemory::scroll_down(const Window& window, int count, std::uint8_t fill
         blank_rows(page, w, w.top, w.bottom, fill_attribute);
         return;
     }
-    for (int row = w.bottom; row >= w.top + count; --row) {
-        std::copy(page.cells[row - count].begin() + w.left,
-                  page.cells[row - count].begin() + w.right + 1, page.cells[row].begin() + w.left);
+    if (w.left == 0 && w.right == screen_columns - 1) {
+        scroll_rows_down(page, w.top, w.bottom, count);
+    } else {
+        for (int row = w.bottom; row >= w.top + count; --row) {
+            const auto& from = page.row(row - count);
+            std::copy(from.begin() + w.left, from.begin() + w.right + 1,
+                      page.row(row).begin() + w.left);
+        }
     }
     blank_rows(page, w, w.top, w.top + count - 1, fill_attribute);
 }
 
+PageCells VideoMemory::cells(int page) const {
+    const auto& p = pages_[clamp_page(page)];
+    PageCells in_order;
+    for (int row = 0; row < screen_rows; ++row)
+        in_order[row] = p.row(row);
+    return in_order;
+}
+
 Cell VideoMemory::read_cell(int page) const {
     const auto& p = pages_[clamp_page(page)];
-    return p.cells[p.cursor.row][p.cursor.column];
+    return p.row(p.cursor.row)[p.cursor.column];
 }
 
 void VideoMemory::write_cells(int page, std::uint8_t code, std::uint8_t attribute, int count) {
@@ -110,7 +137,7 @@ void VideoMemory::write_cells(int page, std::uint8_t code, std::uint8_t attribut
     int column = p.cursor.column;
     ++generation_;
     for (int i = 0; i < count && row < screen_rows; ++i) {
-        p.cells[row][column] = Cell{code, attribute};
+        p.row(row)[column] = Cell{code, attribute};
         if (++column == screen_columns) {
             column = 0;
             ++row;
@@ -124,7 +151,7 @@ void VideoMemory::write_chars(int page, std::uint8_t code, int count) {
     int column = p.cursor.column;
     ++generation_;
     for (int i = 0; i < count && row < screen_rows; ++i) {
-        p.cells[row][column].code = code;
+        p.row(row)[column].code = code;
         if (++column == screen_columns) {
             column = 0;
             ++row;
@@ -141,7 +168,7 @@ bool VideoMemory::teletype(std::uint8_t code) {
             ++cursor.row;
             return;
         }
-        const std::uint8_t fill = p.cells[cursor.row][cursor.column].attribute;
+        const std::uint8_t fill = p.row(cursor.row)[cursor.column].attribute;
         scroll_up(Window{}, 1, fill);
     };
     switch (code) {
@@ -153,7 +180,7 @@ bool VideoMemory::teletype(std::uint8_t code) {
     case 0x0D: cursor.column = 0; return false;
     default: break;
     }
-    p.cells[cursor.row][cursor.column].code = code;
+    p.row(cursor.row)[cursor.column].code = code;
     if (++cursor.column == screen_columns) {
         cursor.column = 0;
         line_feed();

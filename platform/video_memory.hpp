@@ -35,7 +35,15 @@ struct Window {
     int right = screen_columns - 1;
 };
 
-using PageCells = std::array<std::array<Cell, screen_columns>, screen_rows>;
+using Row = std::array<Cell, screen_columns>;
+using PageCells = std::array<Row, screen_rows>;
+
+inline constexpr std::array<std::uint8_t, screen_rows> rows_in_order = [] {
+    std::array<std::uint8_t, screen_rows> order{};
+    for (int r = 0; r < screen_rows; ++r)
+        order[r] = static_cast<std::uint8_t>(r);
+    return order;
+}();
 
 class VideoMemory {
   public:
@@ -61,13 +69,15 @@ class VideoMemory {
     bool teletype(std::uint8_t code);
 
     const Cell& cell(int page, int row, int column) const {
-        return pages_[clamp_page(page)].cells[row][column];
+        return pages_[clamp_page(page)].row(row)[column];
     }
     Cell& cell(int page, int row, int column) {
         ++generation_;
-        return pages_[clamp_page(page)].cells[row][column];
+        return pages_[clamp_page(page)].row(row)[column];
     }
-    const PageCells& cells(int page) const { return pages_[clamp_page(page)].cells; }
+    const Row& row(int page, int row) const { return pages_[clamp_page(page)].row(row); }
+    // The page's cells in screen order, as a copy.
+    PageCells cells(int page) const;
 
     // Bumped by every change, so a frontend can skip painting an unchanged screen.
     std::uint64_t generation() const { return generation_; }
@@ -76,14 +86,22 @@ class VideoMemory {
     void keep_history_in(History* history) { history_ = history; }
 
   private:
+    // Rows are stored in any order: `order` names the stored row shown on each screen row, so a
+    // scroll of whole rows moves indices instead of cells.
     struct Page {
-        PageCells cells{};
+        PageCells rows{};
+        std::array<std::uint8_t, screen_rows> order = rows_in_order;
         CursorPosition cursor{};
+        Row& row(int r) { return rows[order[r]]; }
+        const Row& row(int r) const { return rows[order[r]]; }
     };
     static int clamp_page(int page) { return page == 1 ? 1 : 0; }
-    void blank_rows(Page& page, const Window& window, int from_row, int to_row,
-                    std::uint8_t fill_attribute);
     bool pushes_off_the_top(const Window& window, int count) const;
+    // Every scroll up of whole rows of a page: rows top..bottom move up by count.
+    static void scroll_rows_up(Page& page, int top, int bottom, int count);
+    static void scroll_rows_down(Page& page, int top, int bottom, int count);
+    static void blank_rows(Page& page, const Window& window, int from_row, int to_row,
+                           std::uint8_t fill_attribute);
 
     std::array<Page, page_count> pages_{};
     std::uint16_t cursor_shape_ = 0x0607;

@@ -33,7 +33,7 @@ bool HistoryFrontend::take(Key key) {
 }
 
 const PageCells& HistoryFrontend::frame() {
-    view_.compose(video_.cells(video_.visible_page())[status_row], frame_);
+    view_.compose(video_.row(video_.visible_page(), status_row), frame_);
     return frame_;
 }
 

@@ -450,7 +450,7 @@ void VirtualPlatform::wait_until(TimePoint deadline) {
 
 std::string row_text(const VideoMemory& video, int page, int row) {
     std::string text;
-    for (const auto& cell : video.cells(page)[row])
+    for (const auto& cell : video.row(page, row))
         text += static_cast<char>(cell.code);
     return text;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace nelmo::platform {
 namespace {
@@ -67,6 +68,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, Scroll,
                                            ScrollCase{"down 0 blanks", false, 0, "     "},
                                            ScrollCase{"down by height blanks", false, 5, "     "}),
                          nelmo::testing::CaseName{});
+
+// Full-width scrolls move whole rows; the page still reads back in screen order afterwards,
+// through every accessor, and writes land on the screen row they name.
+struct RowScroll {
+    bool up;
+    int top;
+    int bottom;
+    int count;
+};
+
+struct WholeRowCase {
+    const char* what;
+    std::vector<RowScroll> scrolls;
+    std::string column_0; // rows 0-24
+};
+
+class WholeRows : public ::testing::TestWithParam<WholeRowCase> {};
+
+TEST_P(WholeRows, ScrollAndReadBackInScreenOrder) {
+    const auto& c = GetParam();
+    VideoMemory video = lettered();
+    for (const auto& s : c.scrolls) {
+        const Window window{s.top, 0, s.bottom, screen_columns - 1};
+        if (s.up) {
+            video.scroll_up(window, s.count, 0x70);
+        } else {
+            video.scroll_down(window, s.count, 0x70);
+        }
+    }
+    EXPECT_EQ(column_letters(video, 0, 0, screen_rows - 1), c.column_0) << c.what;
+    const PageCells snapshot = video.cells(0);
+    for (int row = 0; row < screen_rows; ++row) {
+        EXPECT_EQ(snapshot[row], video.row(0, row)) << c.what << ", row " << row;
+        EXPECT_EQ(snapshot[row][79], video.cell(0, row, 79)) << c.what << ", row " << row;
+        EXPECT_EQ(snapshot[row][0].attribute, snapshot[row][0].code == ' ' ? 0x70 : 0x01);
+    }
+    for (int row = 0; row < screen_rows; ++row) {
+        video.set_cursor(0, row, 0);
+        video.write_cells(0, static_cast<std::uint8_t>('a' + row), 0x02, 2);
+        EXPECT_EQ(video.read_cell(0), (Cell{static_cast<std::uint8_t>('a' + row), 0x02}));
+    }
+    EXPECT_EQ(column_letters(video, 1, 0, screen_rows - 1), "abcdefghijklmnopqrstuvwxy") << c.what;
+    EXPECT_EQ(video.cell(0, 0, 2), snapshot[0][2]) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WholeRows,
+    ::testing::ValuesIn(std::vector<WholeRowCase>{
+        {"page up 1",            {{true, 0, 24, 1}},                    "BCDEFGHIJKLMNOPQRSTUVWXY "},
+        {"terminal rows up 3",   {{true, 0, 23, 3}},                    "DEFGHIJKLMNOPQRSTUVWX   Y"},
+        {"region up then down",  {{true, 5, 10, 2}, {false, 5, 10, 1}}, "ABCDE HIJK LMNOPQRSTUVWXY"},
+        {"region down 2",        {{false, 3, 7, 2}},                    "ABC  DEFIJKLMNOPQRSTUVWXY"},
+        {"many turns of a page", std::vector<RowScroll>(30,             {true, 0, 23, 1}),
+         "                        Y"},
+        {"one row region",                      {{true, 4, 4, 1}},                                            "ABCD FGHIJKLMNOPQRSTUVWXY"                                },
+}),
+    nelmo::testing::CaseName{});
 
 TEST(VideoMemory, WriteCellsRepeatsWithoutMovingTheCursor) {
     VideoMemory video;
