@@ -74,6 +74,14 @@ bool keyboard_step(Terminal& t) {
     return true;
 }
 
+// The keyboard step after a displayed character. While it finds no key, the printable bytes
+// that follow in the ring are drawn a run at a time, each run (at most the rest of a row)
+// followed by its own keyboard step: keys are still read within microseconds and in order.
+void keyboard_step_and_runs(Terminal& t) {
+    while (!keyboard_step(t) && emulation::display_printable_run(t)) {
+    }
+}
+
 } // namespace
 
 void dispatch_received(Terminal& t, std::uint8_t byte) {
@@ -82,7 +90,7 @@ void dispatch_received(Terminal& t, std::uint8_t byte) {
 
 Pass main_loop_step(Terminal& t) {
     if (const auto byte = serial::take_received(t)) {
-        if (dispatch(t, *byte) == emulation::Resume::keyboard_step) keyboard_step(t);
+        if (dispatch(t, *byte) == emulation::Resume::keyboard_step) keyboard_step_and_runs(t);
         return Pass::worked;
     }
     return keyboard_step(t) ? Pass::worked : Pass::idle;

@@ -8,11 +8,13 @@
 #include "emulation/printer.hpp"
 #include "screen/status_line.hpp"
 #include "screen/text_screen.hpp"
+#include "serial/serial_port.hpp"
 
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <initializer_list>
+#include <span>
 
 namespace nelmo::emulation {
 
@@ -31,6 +33,7 @@ constexpr Byte backspace = 0x08;
 constexpr Byte line_feed = 0x0A;
 constexpr Byte carriage_return = 0x0D;
 constexpr Byte first_printable = 0x20;
+constexpr Byte last_printable = 0x7E;
 
 struct Replacement {
     Byte code;
@@ -147,6 +150,15 @@ void open_gap(core::Terminal& t, int r, int c) {
     }
 }
 
+// A run is drawn only where display_char would do no more for each byte than translate it,
+// write it with the attribute in force and step right: nothing goes to the printer or the
+// capture, the cursor is left of the last column, and the Scroll Lock hold is off.
+bool run_may_start(core::Terminal& t, int column) {
+    const auto& e = t.emulator;
+    return e.printer_controller == 0 && e.auto_print == 0 && e.insert_mode == 0 &&
+           t.transfer.capture_active == 0 && column < last_column && !scroll_lock_on(t);
+}
+
 // ESC ( final into G0, ESC ) final into G1; any other intermediate designates nothing.
 void designate(core::Terminal& t, Byte set_code) {
     auto& e = t.emulator;
@@ -180,6 +192,31 @@ void display_char(core::Terminal& t, std::uint8_t code) {
     } else if (t.settings.wraparound == 1) {
         next_row(t, r, 0);
     }
+}
+
+bool display_printable_run(core::Terminal& t) {
+    const auto [r, c] = t.video.get_cursor(page);
+    if (serial::ring_empty(t) || t.ring.xoff_sent != 0 || !run_may_start(t, c)) return false;
+    const Byte* const map = charset_map(active_set_code(t.emulator)).data();
+    const Byte attribute = t.emulator.current_attribute;
+    platform::Cell* const cells = t.video.row(page, r).data();
+    int column = c;
+    // The ring's bytes lie in at most two pieces.
+    for (int piece = 0; piece < 2 && column < last_column; ++piece) {
+        const auto front = serial::ring_front(t, std::size_t(last_column - column));
+        std::size_t length = 0;
+        for (; length < front.size(); ++length) {
+            const Byte code = front[length];
+            if (code < first_printable || code > last_printable) break;
+            cells[column + int(length)] = platform::Cell{map[code], attribute};
+        }
+        serial::ring_skip(t, length);
+        column += static_cast<int>(length);
+        if (length < front.size()) break;
+    }
+    if (column == c) return false;
+    t.video.set_cursor(page, r, column);
+    return true;
 }
 
 void display_message(core::Terminal& t, std::string_view text) {

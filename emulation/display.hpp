@@ -13,6 +13,10 @@ struct Terminal;
 namespace nelmo::emulation {
 
 void display_char(core::Terminal& t, std::uint8_t code);
+// Takes the printable bytes at the front of the ring and draws them along the cursor's row in
+// one step, as display_char would draw each; false, taking nothing, unless every one of them
+// would only be written and the cursor stepped right (see the conditions in the code).
+bool display_printable_run(core::Terminal& t);
 // Shows a text up to its '$' terminator (or its end) through `display_char`.
 void display_message(core::Terminal& t, std::string_view text);
 

@@ -40,6 +40,13 @@ class SerialLine {
     // The next pending interrupt. Received bytes are offered only when `may_receive`, so that
     // bytes the ring has no room for stay in the line (the OS buffer extends the ring).
     virtual std::optional<SerialEvent> next_event(bool may_receive) = 0;
+    // The common case of next_event(true) in bulk: received bytes without a line-status report,
+    // at most `into.size()`, in order, up to the next event of any other kind. 0 when the next
+    // event is not such a byte or nothing is pending; next_event serves it then.
+    virtual std::size_t receive_bytes(std::span<std::uint8_t> into) {
+        (void)into;
+        return 0;
+    }
     // Line status bit 0x20: the transmitter holding register may be written.
     virtual bool transmitter_empty() = 0;
     virtual void transmit(std::uint8_t byte) = 0;

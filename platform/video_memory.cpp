@@ -3,6 +3,8 @@
 #include "platform/history.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <span>
 
 namespace nelmo::platform {
 
@@ -22,6 +24,17 @@ Window clamped(const Window& w) {
     r.left = clamp(w.left, 0, screen_columns - 1);
     r.right = clamp(w.right, 0, screen_columns - 1);
     return r;
+}
+
+// Blanks in blocks of eight cells: a plain loop over two-byte cells is not vectorised.
+void fill_cells(std::span<Cell> cells, Cell value) {
+    std::array<Cell, 8> block{};
+    block.fill(value);
+    std::size_t i = 0;
+    for (; i + block.size() <= cells.size(); i += block.size())
+        std::memcpy(&cells[i], block.data(), sizeof block);
+    for (; i < cells.size(); ++i)
+        cells[i] = value;
 }
 
 } // namespace
@@ -46,8 +59,9 @@ void VideoMemory::select_page(int page) {
 void VideoMemory::blank_rows(Page& page, const Window& w, int from_row, int to_row,
                              std::uint8_t fill_attribute) {
     for (int row = from_row; row <= to_row; ++row) {
-        auto& cells = page.row(row);
-        std::fill(cells.begin() + w.left, cells.begin() + w.right + 1, Cell{0x20, fill_attribute});
+        fill_cells(std::span(page.row(row))
+                       .subspan(std::size_t(w.left), std::size_t(w.right - w.left + 1)),
+                   Cell{0x20, fill_attribute});
     }
 }
 

@@ -76,6 +76,10 @@ class VideoMemory {
         return pages_[clamp_page(page)].row(row)[column];
     }
     const Row& row(int page, int row) const { return pages_[clamp_page(page)].row(row); }
+    Row& row(int page, int row) {
+        ++generation_;
+        return pages_[clamp_page(page)].row(row);
+    }
     // The page's cells in screen order, as a copy.
     PageCells cells(int page) const;
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace nelmo::core {
 struct Terminal;
@@ -22,6 +23,11 @@ inline constexpr Byte error_marker = 0xB1;
 inline constexpr int xoff_threshold = 230;
 inline constexpr int xon_threshold = 26;
 inline constexpr int ring_capacity = 255;
+// The main loop's ring check takes bytes from the line only when the ring holds fewer than
+// this: above the XON threshold, so a flowing line never lets the count fall to an XON, and
+// below the XOFF threshold.
+inline constexpr int refill_mark = 128;
+static_assert(xon_threshold < refill_mark && refill_mark < xoff_threshold);
 
 struct SerialPort {
     Byte port_index = 0;
@@ -61,6 +67,11 @@ void serial_interrupt(core::Terminal& t, const platform::SerialEvent& event);
 void deliver_serial_interrupts(core::Terminal& t);
 
 std::optional<Byte> ring_take(core::Terminal& t);
+// For a reader that takes several bytes at once: the bytes at the front of the ring that lie
+// in one piece (at most `most`), and then taking `count` of them as as many ring_take calls
+// would, the XON decision included.
+std::span<const Byte> ring_front(const core::Terminal& t, std::size_t most);
+void ring_skip(core::Terminal& t, std::size_t count);
 bool ring_empty(const core::Terminal& t);
 void ring_reset(core::Terminal& t);
 

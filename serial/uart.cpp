@@ -4,6 +4,9 @@
 #include "serial/flow_control.hpp"
 #include "serial/serial_port.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 namespace nelmo::serial {
 
 namespace {
@@ -20,15 +23,67 @@ void note_transmitter_stuck(core::Terminal& t, bool stuck) {
     t.platform.keyboard().drop_keys_when_full(stuck);
 }
 
-void store_received(core::Terminal& t, Byte byte, bool marked) {
+bool holds_nul_or_del(std::span<const Byte> bytes) {
+    return std::memchr(bytes.data(), 0x00, bytes.size()) != nullptr ||
+           std::memchr(bytes.data(), 0x7F, bytes.size()) != nullptr;
+}
+
+// Copies bytes into the ring's cells from `write` on, wrapping at the end of the cells.
+void copy_into_ring(ReceiveRing& ring, unsigned write, std::span<const Byte> bytes) {
+    const std::size_t first = std::min(bytes.size(), ring.ring_bytes.size() - write);
+    std::memcpy(ring.ring_bytes.data() + write, bytes.data(), first);
+    std::memcpy(ring.ring_bytes.data(), bytes.data() + first, bytes.size() - first);
+}
+
+// Stores received bytes in the ring one by one, as the interrupt would: NUL and DEL dropped
+// when `drop_nul_del`, bytes beyond 255 held lost, the 255th held replaced by the marker, and
+// the XOFF decision when the count reaches its threshold. While the count stays below the XOFF
+// threshold no rule but the filter can apply, so those bytes are copied without the checks.
+void store_bytes(core::Terminal& t, std::span<const Byte> bytes, bool drop_nul_del) {
     auto& ring = t.ring;
-    if (!marked && t.port.pass_nul_del != 1 && (byte == 0x00 || byte == 0x7F)) return;
-    if (ring.ring_count == 255) return;
-    if (ring.ring_count == 254) byte = error_marker;
-    ring.ring_bytes[ring.ring_write_index] = byte;
-    ++ring.ring_count;
-    xoff_check(t);
-    ring.ring_write_index = static_cast<std::uint16_t>((ring.ring_write_index + 1) & 0xFF);
+    Byte* const cells = ring.ring_bytes.data();
+    unsigned count = ring.ring_count;
+    unsigned write = ring.ring_write_index;
+    const auto keep = [drop_nul_del](Byte byte) {
+        return drop_nul_del && (byte == 0x00 || byte == 0x7F) ? 0u : 1u;
+    };
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (count < xoff_threshold - 1) {
+            const auto plain = bytes.subspan(
+                i, std::min<std::size_t>(bytes.size() - i, xoff_threshold - 1 - count));
+            i += plain.size();
+            if (!drop_nul_del || !holds_nul_or_del(plain)) {
+                copy_into_ring(ring, write, plain);
+                count += static_cast<unsigned>(plain.size());
+                write = (write + static_cast<unsigned>(plain.size())) & 0xFF;
+                continue;
+            }
+            for (const Byte byte : plain) {
+                const unsigned kept = keep(byte);
+                cells[write] = byte;
+                write = (write + kept) & 0xFF;
+                count += kept;
+            }
+            continue;
+        }
+        Byte byte = bytes[i++];
+        if (keep(byte) == 0 || count == 255) continue;
+        if (count == 254) byte = error_marker;
+        cells[write] = byte;
+        ++count;
+        write = (write + 1) & 0xFF;
+        if (count == xoff_threshold) {
+            ring.ring_count = static_cast<Byte>(count);
+            ring.ring_write_index = static_cast<std::uint16_t>(write);
+            xoff_check(t);
+        }
+    }
+    ring.ring_count = static_cast<Byte>(count);
+    ring.ring_write_index = static_cast<std::uint16_t>(write);
+}
+
+void store_received(core::Terminal& t, Byte byte, bool marked) {
+    store_bytes(t, std::span(&byte, 1), !marked && t.port.pass_nul_del != 1);
 }
 
 // The most the ring takes from the line: a full ring leaves bytes in the line rather than
@@ -79,24 +134,60 @@ void serial_interrupt(core::Terminal& t, const platform::SerialEvent& event) {
     }
 }
 
+// Plain received bytes come over in bulk, every other interrupt one at a time.
 void deliver_serial_interrupts(core::Terminal& t) {
     if (!t.port.installed) return;
     auto& line = t.line();
     const int limit = delivery_limit(t);
-    while (auto event = line.next_event(t.ring.ring_count < limit)) {
+    std::array<Byte, ring_capacity> bytes; // filled before it is read
+    for (;;) {
+        const int room = limit - t.ring.ring_count;
+        if (room > 0) {
+            const std::size_t got = line.receive_bytes(std::span(bytes.data(), std::size_t(room)));
+            if (got > 0) {
+                store_bytes(t, std::span(bytes.data(), got), t.port.pass_nul_del != 1);
+                continue;
+            }
+        }
+        const auto event = line.next_event(room > 0);
+        if (!event) return;
         serial_interrupt(t, *event);
     }
 }
 
 std::optional<Byte> ring_take(core::Terminal& t) {
-    deliver_serial_interrupts(t);
     auto& ring = t.ring;
+    if (ring.ring_count < refill_mark) deliver_serial_interrupts(t);
     if (ring.ring_read_index == ring.ring_write_index) return std::nullopt;
     const Byte byte = ring.ring_bytes[ring.ring_read_index];
     --ring.ring_count;
     if (ring.xoff_sent != 0) xon_check(t);
     ring.ring_read_index = static_cast<std::uint16_t>((ring.ring_read_index + 1) & 0xFF);
     return byte;
+}
+
+std::span<const Byte> ring_front(const core::Terminal& t, std::size_t most) {
+    const auto& ring = t.ring;
+    const std::size_t in_one_piece = ring.ring_bytes.size() - ring.ring_read_index;
+    return std::span(ring.ring_bytes.data() + ring.ring_read_index,
+                     std::min({most, in_one_piece, std::size_t{ring.ring_count}}));
+}
+
+// With an XOFF outstanding the count stops at the XON threshold on its way down, so the XON
+// decision is taken on the count ring_take would leave there.
+void ring_skip(core::Terminal& t, std::size_t count) {
+    auto& ring = t.ring;
+    std::size_t left = std::min<std::size_t>(count, ring.ring_count);
+    while (left > 0) {
+        std::size_t step = left;
+        if (ring.xoff_sent != 0 && ring.ring_count > xon_threshold) {
+            step = std::min<std::size_t>(step, ring.ring_count - xon_threshold);
+        }
+        ring.ring_count = static_cast<Byte>(ring.ring_count - step);
+        ring.ring_read_index = static_cast<std::uint16_t>((ring.ring_read_index + step) & 0xFF);
+        left -= step;
+        if (ring.xoff_sent != 0) xon_check(t);
+    }
 }
 
 bool ring_empty(const core::Terminal& t) {

@@ -114,13 +114,25 @@ std::optional<SerialEvent> VirtualLine::next_event(bool may_receive) {
         arrivals_.pop_front();
         return event;
     }
-    const std::uint8_t byte = run_bytes_[run_next_++];
-    if (--front.run == 0) arrivals_.pop_front();
+    std::uint8_t byte = 0;
+    receive_bytes(std::span(&byte, 1));
+    return SerialEvent{SerialEvent::Cause::received_data, byte, 0};
+}
+
+std::size_t VirtualLine::receive_bytes(std::span<std::uint8_t> into) {
+    if (transmitter_interrupt_pending_ || arrivals_.empty()) return 0;
+    auto& front = arrivals_.front();
+    if (front.run == 0 || front.at > clock_.now()) return 0;
+    const std::size_t count = std::min(front.run, into.size());
+    std::copy_n(run_bytes_.begin() + static_cast<std::ptrdiff_t>(run_next_), count, into.begin());
+    run_next_ += count;
+    front.run -= count;
+    if (front.run == 0) arrivals_.pop_front();
     if (run_next_ == run_bytes_.size()) {
         run_bytes_.clear();
         run_next_ = 0;
     }
-    return SerialEvent{SerialEvent::Cause::received_data, byte, 0};
+    return count;
 }
 
 void VirtualLine::transmit(std::uint8_t byte) {

@@ -49,6 +49,7 @@ class VirtualLine final : public SerialLine {
 
     void initialise(std::uint8_t line_parameters) override;
     std::optional<SerialEvent> next_event(bool may_receive) override;
+    std::size_t receive_bytes(std::span<std::uint8_t> into) override;
     bool transmitter_empty() override { return !stuck; }
     void transmit(std::uint8_t byte) override;
     std::uint8_t modem_status() override { return modem_status_value; }
