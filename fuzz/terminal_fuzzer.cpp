@@ -3,6 +3,9 @@
 // afterwards every state field must be in its range. Input: two bytes of settings, then the
 // stream, where 0xFF s b is the byte b arriving with line-status bits from s, and 0xFE is a
 // pause of the line (a cut-off sequence times out there).
+// The same stream is then played to a second terminal a byte at a time, so that the ring never
+// holds more than a byte or two: printable runs form in the first and are cut everywhere in the
+// second, and both must leave the same screen, cursor, printer output, beeps and reports.
 #include "core/control_flow.hpp"
 #include "core/main_loop.hpp"
 #include "core/startup.hpp"
@@ -18,10 +21,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace {
 
 using namespace nelmo;
+using namespace std::chrono_literals;
 
 constexpr std::uint8_t status_mark = 0xFF;
 constexpr std::uint8_t pause_mark = 0xFE;
@@ -103,16 +109,121 @@ void apply_settings(core::Terminal& t, platform::VirtualPlatform& p, std::uint8_
     if ((b & 0x08) != 0) p.pc.equipment |= 0x4000; // one printer
 }
 
-// Runs until the line has nothing more; a restart starts the terminal again.
-void run(core::Terminal& t) {
-    for (;;) {
-        try {
-            core::run_until_idle(t);
-            return;
-        } catch (const core::RestartRequest&) {
-            core::power_on(t);
+// What the input asks the line to do: a byte, a byte with a line status, or a pause.
+struct Arrival {
+    enum class Kind : std::uint8_t { data, with_status, pause };
+    Kind kind = Kind::data;
+    std::uint8_t byte = 0;
+    std::uint8_t line_status = 0;
+};
+
+std::vector<Arrival> arrivals_of(std::span<const std::uint8_t> stream) {
+    std::vector<Arrival> arrivals;
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+        if (stream[i] == status_mark && i + 2 < stream.size()) {
+            const auto status = static_cast<std::uint8_t>((stream[i + 1] & 0x0F) << 1);
+            arrivals.push_back({Arrival::Kind::with_status, stream[i + 2], status});
+            i += 2;
+        } else if (stream[i] == pause_mark) {
+            arrivals.push_back({Arrival::Kind::pause, 0, 0});
+        } else {
+            arrivals.push_back({Arrival::Kind::data, stream[i], 0});
         }
     }
+    return arrivals;
+}
+
+// A terminal set up from the input's two settings bytes.
+struct FuzzTerminal {
+    FuzzTerminal(std::uint8_t a, std::uint8_t b) {
+        p.history().set_limit(history_lines);
+        apply_settings(t, p, a, b);
+        core::power_on(t);
+        if ((p.pc.equipment & 0x4000) != 0) t.emulator.printer_count = 1;
+        if ((b & 0x10) != 0) emulation::toggle_show_esc_mode(t);
+    }
+
+    // Runs until the line has nothing more; a restart starts the terminal again.
+    void run() {
+        for (;;) {
+            try {
+                core::run_until_idle(t);
+                return;
+            } catch (const core::RestartRequest&) {
+                restarted = true;
+                core::power_on(t);
+            }
+        }
+    }
+
+    platform::VirtualPlatform p;
+    core::Terminal t{p};
+    bool restarted = false;
+};
+
+// Every byte in the line as soon as the input gives it: the ring fills and runs form.
+void play_together(FuzzTerminal& f, const std::vector<Arrival>& arrivals) {
+    for (const auto& a : arrivals) {
+        switch (a.kind) {
+        case Arrival::Kind::data: f.p.com1.inject_byte(a.byte); break;
+        case Arrival::Kind::with_status: f.p.com1.inject_with_status(a.byte, a.line_status); break;
+        case Arrival::Kind::pause:
+            f.run();
+            check_state(f.t);
+            f.p.time.advance(1s);
+            break;
+        }
+    }
+    f.run();
+}
+
+// One byte at a time, each when the terminal asks for more: the ring never fills.
+void play_one_by_one(FuzzTerminal& f, const std::vector<Arrival>& arrivals) {
+    platform::OneByOneFeed feed(f.p);
+    for (const auto& a : arrivals) {
+        switch (a.kind) {
+        case Arrival::Kind::data: feed.add_byte(a.byte); break;
+        case Arrival::Kind::with_status: feed.add_with_status(a.byte, a.line_status); break;
+        case Arrival::Kind::pause: feed.add_pause(); break;
+        }
+    }
+    feed.play([&f] { f.run(); });
+}
+
+// The bytes sent, without the flow control that only the ring's fill decides.
+std::string reports(const platform::VirtualPlatform& p) {
+    std::string sent;
+    for (const auto byte : p.com1.sent) {
+        if (byte != serial::xon && byte != serial::xoff) sent += static_cast<char>(byte);
+    }
+    return sent;
+}
+
+void require_same_outcome(const FuzzTerminal& together, const FuzzTerminal& one_by_one) {
+    for (int row = 0; row < platform::screen_rows - 1; ++row) {
+        require(together.t.video.row(0, row) == one_by_one.t.video.row(0, row),
+                "the same screen drawn in runs and one character at a time");
+    }
+    require(together.t.video.get_cursor(0) == one_by_one.t.video.get_cursor(0),
+            "the same cursor in runs and one character at a time");
+    require(together.p.printer_port.printed == one_by_one.p.printer_port.printed,
+            "the same printer output in runs and one character at a time");
+    require(reports(together.p) == reports(one_by_one.p),
+            "the same reports in runs and one character at a time");
+    require(together.p.beeps == one_by_one.p.beeps,
+            "the same beeps in runs and one character at a time");
+}
+
+// False when the program ended or nothing could go on.
+template <typename Play>
+bool played(FuzzTerminal& f, const std::vector<Arrival>& arrivals, Play play) {
+    try {
+        play(f, arrivals);
+        return true;
+    } catch (const core::ProgramEnd&) {
+    } catch (const platform::VirtualStarved&) {
+    }
+    return false;
 }
 
 } // namespace
@@ -120,34 +231,19 @@ void run(core::Terminal& t) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     const std::span<const std::uint8_t> input(data, size);
-    platform::VirtualPlatform p;
-    core::Terminal t(p);
-    p.history().set_limit(history_lines);
-    apply_settings(t, p, input[0], input[1]);
-    core::power_on(t);
-    if ((p.pc.equipment & 0x4000) != 0) t.emulator.printer_count = 1;
-    if ((input[1] & 0x10) != 0) emulation::toggle_show_esc_mode(t);
+    const auto arrivals = arrivals_of(input.subspan(2));
 
-    try {
-        for (std::size_t i = 2; i < input.size(); ++i) {
-            const std::uint8_t byte = input[i];
-            if (byte == status_mark && i + 2 < input.size()) {
-                p.com1.inject_with_status(input[i + 2],
-                                          static_cast<std::uint8_t>((input[i + 1] & 0x0F) << 1));
-                i += 2;
-            } else if (byte == pause_mark) {
-                run(t);
-                check_state(t);
-                p.time.advance(std::chrono::seconds(1));
-            } else {
-                p.com1.inject_byte(byte);
-            }
-        }
-        run(t);
-    } catch (const core::ProgramEnd&) {
-    } catch (const platform::VirtualStarved&) {
-    }
-    check_state(t);
-    check_history(p.history());
+    FuzzTerminal together(input[0], input[1]);
+    const bool together_ran = played(together, arrivals, play_together);
+    check_state(together.t);
+    check_history(together.p.history());
+
+    // A restart empties the ring, which holds different bytes in the two ways of playing.
+    if (!together_ran || together.restarted) return 0;
+    FuzzTerminal one_by_one(input[0], input[1]);
+    const bool one_by_one_ran = played(one_by_one, arrivals, play_one_by_one);
+    check_state(one_by_one.t);
+    check_history(one_by_one.p.history());
+    if (one_by_one_ran && !one_by_one.restarted) require_same_outcome(together, one_by_one);
     return 0;
 }

@@ -83,12 +83,17 @@ void VirtualLine::inject_with_status(std::uint8_t byte, std::uint8_t line_status
 }
 
 void VirtualLine::schedule(TimePoint at, std::uint8_t byte) {
-    const Arrival arrival{
-        at, SerialEvent{SerialEvent::Cause::received_data, byte, 0}
-    };
+    schedule_event(at, SerialEvent{SerialEvent::Cause::received_data, byte, 0});
+}
+
+void VirtualLine::schedule_with_status(TimePoint at, std::uint8_t byte, std::uint8_t line_status) {
+    schedule_event(at, SerialEvent{SerialEvent::Cause::line_status, byte, line_status});
+}
+
+void VirtualLine::schedule_event(TimePoint at, const SerialEvent& event) {
     const auto later = std::upper_bound(arrivals_.begin(), arrivals_.end(), at,
                                         [](TimePoint t, const Arrival& a) { return t < a.at; });
-    arrivals_.insert(later, arrival);
+    arrivals_.insert(later, Arrival{at, event});
 }
 
 std::optional<TimePoint> VirtualLine::next_arrival() const {
@@ -458,6 +463,39 @@ void VirtualPlatform::wait_until(TimePoint deadline) {
         starving_for_ = {};
         on_starved();
     }
+}
+
+OneByOneFeed::OneByOneFeed(VirtualPlatform& platform) : platform_(platform) {
+    platform_.starvation_limit = Duration::zero();
+    platform_.on_starved = [this] {
+        if (!give_next() && platform_.time.now() - last_given_ > std::chrono::minutes(10)) {
+            throw VirtualStarved{};
+        }
+    };
+}
+
+// A NUL or DEL goes with the byte after it: the line may drop it, and a byte given only to be
+// dropped would let a waiting sequence time out where a real host's next byte was on its way.
+bool OneByOneFeed::give_next() {
+    if (platform_.com1.has_pending_input()) return true;
+    auto at = platform_.time.now();
+    while (!items_.empty() && items_.front().kind == Item::Kind::pause) {
+        at += std::chrono::seconds(1);
+        items_.pop_front();
+    }
+    if (items_.empty()) return false;
+    last_given_ = at;
+    while (!items_.empty() && items_.front().kind != Item::Kind::pause) {
+        const Item item = items_.front();
+        items_.pop_front();
+        if (item.kind == Item::Kind::with_status) {
+            platform_.com1.schedule_with_status(at, item.byte, item.line_status);
+        } else {
+            platform_.com1.schedule(at, item.byte);
+        }
+        if (item.byte != 0x00 && item.byte != 0x7F) break;
+    }
+    return true;
 }
 
 std::string row_text(const VideoMemory& video, int page, int row) {

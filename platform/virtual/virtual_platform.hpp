@@ -44,6 +44,7 @@ class VirtualLine final : public SerialLine {
     // A byte that arrives with a line-status report.
     void inject_with_status(std::uint8_t byte, std::uint8_t line_status);
     void schedule(TimePoint at, std::uint8_t byte);
+    void schedule_with_status(TimePoint at, std::uint8_t byte, std::uint8_t line_status);
     bool has_pending_input() const { return !arrivals_.empty(); }
     std::optional<TimePoint> next_arrival() const;
 
@@ -80,6 +81,7 @@ class VirtualLine final : public SerialLine {
     std::deque<Arrival> arrivals_;
     std::vector<std::uint8_t> run_bytes_;
     std::size_t run_next_ = 0;
+    void schedule_event(TimePoint at, const SerialEvent& event);
     bool transmitter_interrupt_pending_ = false;
 };
 
@@ -259,6 +261,45 @@ class VirtualPlatform final : public Platform {
 
   private:
     Duration starving_for_{};
+};
+
+// Plays a stream to COM1 one byte at a time: the next byte is given only when the terminal
+// waits or idles with nothing to read, so the ring never holds more than a byte or two. A pause
+// keeps the line quiet for a second, as a host that stops half-way through a sequence would.
+class OneByOneFeed {
+  public:
+    explicit OneByOneFeed(VirtualPlatform& platform);
+    void add_byte(std::uint8_t byte) { items_.push_back(Item{Item::Kind::data, byte, 0}); }
+    void add_with_status(std::uint8_t byte, std::uint8_t line_status) {
+        items_.push_back(Item{Item::Kind::with_status, byte, line_status});
+    }
+    void add_pause() { items_.push_back(Item{Item::Kind::pause, 0, 0}); }
+    // Runs `run_until_idle` (the caller's, which may restart the terminal) until the stream
+    // is all delivered and taken.
+    template <typename RunUntilIdle> void play(RunUntilIdle run_until_idle) {
+        for (;;) {
+            run_until_idle();
+            if (const auto at = platform_.com1.next_arrival()) {
+                if (*at > platform_.time.now()) platform_.time.set(*at);
+            } else if (!give_next()) {
+                return;
+            }
+        }
+    }
+
+  private:
+    struct Item {
+        enum class Kind : std::uint8_t { data, with_status, pause };
+        Kind kind;
+        std::uint8_t byte;
+        std::uint8_t line_status;
+    };
+    // Puts the next byte in the line: now, or a second from now after a pause.
+    bool give_next();
+
+    VirtualPlatform& platform_;
+    std::deque<Item> items_;
+    TimePoint last_given_{};
 };
 
 // The text of one row of a page, CP437 codes as bytes.

@@ -1,5 +1,5 @@
-// The ring, the dispatch, the video memory and the history allocate nothing per byte: global
-// operator new is counted in this test binary.
+// The ring, the hand-off from the line, the dispatch, the runs, the video memory and the history
+// allocate nothing per byte: global operator new is counted in this test binary.
 #include "serial/serial_port.hpp"
 #include "tests/support/test_terminal.hpp"
 
@@ -46,6 +46,21 @@ TEST(HotPath, ReceivingDispatchingAndDisplayingAllocateNothing) {
     }
     EXPECT_EQ(allocations.load() - before, 0);
     EXPECT_EQ(term.platform.history().size(), 50u);
+}
+
+TEST(HotPath, BulkDeliveryRunsAndWholeRowScrollsAllocateNothing) {
+    testing::TestTerminal term;
+    term.platform.com1.holds_back = true;
+    std::string stream;
+    for (int round = 0; round < 200; ++round) {
+        stream += "a line of text that is drawn as one run, then scrolls\r\n";
+        stream += "\033[1;7mrendered\033[m \033[2;20r\033[20;1H\n\033[r\t\a\033(0lqqk\033(B";
+    }
+    term.platform.com1.inject(stream);
+    const long before = allocations.load();
+    run_until_idle(term.t);
+    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_TRUE(serial::ring_empty(term.t));
 }
 
 } // namespace

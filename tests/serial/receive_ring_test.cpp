@@ -218,5 +218,91 @@ TEST(Delivery, ADeviceLineGetsXoffWhenTheReaderLagsAndXonWhenItCatchesUp) {
     EXPECT_EQ(term.sent(), "\023\021");
 }
 
+// What the line hands over in bulk is stored as the interrupt stores each byte.
+struct BulkCase {
+    const char* what;
+    Byte pass_nul_del;
+    bool holds_back;
+    std::string flood;
+    std::string taken;
+    std::string sent;
+};
+
+class BulkDelivery : public ::testing::TestWithParam<BulkCase> {};
+
+TEST_P(BulkDelivery, StoresAsTheInterruptWould) {
+    const auto& c = GetParam();
+    testing::TestTerminal term;
+    term.t.port.pass_nul_del = c.pass_nul_del;
+    term.platform.com1.holds_back = c.holds_back;
+    term.platform.com1.inject(c.flood);
+    std::string taken;
+    while (const auto b = ring_take(term.t))
+        taken += static_cast<char>(*b);
+    EXPECT_EQ(taken, c.taken) << c.what;
+    EXPECT_EQ(term.sent(), c.sent) << c.what;
+}
+
+std::string with_nul_and_del(int length) {
+    std::string s;
+    for (int i = 0; i < length; ++i)
+        s += i % 5 == 0 ? '\0' : i % 5 == 1 ? '\x7f' : static_cast<char>('a' + i % 26);
+    return s;
+}
+
+const std::string mixed = with_nul_and_del(1000);
+const std::string filtered = [] {
+    std::string s = mixed;
+    std::erase_if(s, [](char c) { return c == '\0' || c == '\x7f'; });
+    return s;
+}();
+const std::string letters(1000, 'x');
+const std::string nuls(700, '\0');
+const std::string xoff_xon = "\023\021";
+
+INSTANTIATE_TEST_SUITE_P(Cases, BulkDelivery,
+                         ::testing::ValuesIn(std::vector<BulkCase>{
+                             {"NUL and DEL dropped",       0, true,  mixed,   filtered, ""      },
+                             {"NUL and DEL passed",        1, true,  mixed,   mixed,    ""      },
+                             {"a device line flood",       0, false, letters, letters,  xoff_xon},
+                             {"dropped bytes not counted", 0, false, mixed,   filtered, xoff_xon},
+                             {"only NULs",                 0, false, nuls,    "",       ""      },
+}),
+                         nelmo::testing::CaseName{});
+
+TEST(Delivery, ByteWithALineStatusKeepsItsPlaceAmongBulkBytes) {
+    testing::TestTerminal term;
+    term.t.settings.mark_receive_errors = 1;
+    auto& line = term.platform.com1;
+    line.inject("ab");
+    line.inject_with_status('X', 0x08);
+    line.inject("cd");
+    line.inject_with_status('Z', 0x10);
+    line.inject("e");
+    std::string taken;
+    while (const auto b = ring_take(term.t))
+        taken += static_cast<char>(*b);
+    EXPECT_EQ(taken, "ab\xb1"
+                     "cdZe")
+        << "the framing error marked, a break alone not";
+}
+
+TEST(Delivery, TakingSeveralAtOnceSendsXonWhenTheCountPassesTheThreshold) {
+    testing::TestTerminal term;
+    for (int i = 0; i < 240; ++i)
+        serial_interrupt(term.t, data('a'));
+    EXPECT_EQ(term.sent(), "\023");
+    ring_skip(term.t, 200);
+    EXPECT_EQ(term.t.ring.ring_count, 40);
+    EXPECT_EQ(term.sent(), "\023") << "not yet down to 26";
+    ring_skip(term.t, 30);
+    EXPECT_EQ(term.t.ring.ring_count, 10);
+    EXPECT_EQ(term.sent(), "\023\021");
+    EXPECT_EQ(term.t.ring.xoff_sent, 0);
+    ring_skip(term.t, 100);
+    EXPECT_TRUE(ring_empty(term.t));
+    EXPECT_EQ(term.sent(), "\023\021") << "one XON";
+}
+
 } // namespace
 } // namespace nelmo::serial

@@ -1,0 +1,174 @@
+// Bytes that arrive together are drawn a run at a time; bytes that arrive one by one are cut
+// into runs of a byte or two. Both must leave the same screen, cursor, printer output, beeps and
+// bytes sent, whatever the modes, wherever the stream is cut.
+#include "emulation/parser.hpp"
+#include "serial/serial_port.hpp"
+#include "tests/support/case_name.hpp"
+#include "tests/support/test_terminal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace nelmo::core {
+namespace {
+
+struct Outcome {
+    std::vector<std::vector<platform::Cell>> rows; // the terminal's 24 rows
+    platform::CursorPosition cursor;
+    std::string printed;
+    std::string sent;
+    int beeps = 0;
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+Outcome outcome_of(const testing::TestTerminal& term) {
+    Outcome o;
+    for (int r = 0; r < platform::screen_rows - 1; ++r) {
+        const auto& row = term.t.video.row(0, r);
+        o.rows.emplace_back(row.begin(), row.end());
+    }
+    o.cursor = term.cursor();
+    o.printed = term.printed();
+    o.sent = term.sent();
+    o.beeps = term.platform.beeps;
+    return o;
+}
+
+struct Settings {
+    std::uint8_t wraparound = 1;
+    std::uint8_t eight_bit_display = 0;
+    std::uint8_t pass_nul_del = 0;
+    bool printer = false;
+    bool show_esc = false;
+};
+
+void apply(testing::TestTerminal& term, const Settings& s) {
+    term.t.settings.wraparound = s.wraparound;
+    term.t.settings.eight_bit_display = s.eight_bit_display;
+    term.t.port.pass_nul_del = s.pass_nul_del;
+    if (s.printer) term.t.emulator.printer_count = 1;
+    if (s.show_esc) emulation::toggle_show_esc_mode(term.t);
+}
+
+// All of the stream in the line at once: the ring fills and printable bytes go in runs.
+Outcome together(const Settings& s, const std::string& stream) {
+    testing::TestTerminal term;
+    term.platform.com1.holds_back = true;
+    apply(term, s);
+    term.receive(stream);
+    return outcome_of(term);
+}
+
+// One byte at a time, each when the terminal asks for more: the ring never fills, so runs are
+// cut after every byte.
+Outcome one_by_one(const Settings& s, const std::string& stream) {
+    testing::TestTerminal term;
+    term.platform.com1.holds_back = true;
+    apply(term, s);
+    platform::OneByOneFeed feed(term.platform);
+    for (const char c : stream)
+        feed.add_byte(static_cast<std::uint8_t>(c));
+    feed.play([&term] { term.run(); });
+    return outcome_of(term);
+}
+
+std::string lines(int count, int length) {
+    std::string s;
+    for (int n = 0; n < count; ++n) {
+        for (int i = 0; i < length; ++i)
+            s += static_cast<char>('a' + (n + i) % 26);
+        s += "\r\n";
+    }
+    return s;
+}
+
+struct RunCase {
+    const char* what;
+    Settings settings;
+    std::string stream;
+};
+
+class Runs : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(Runs, DrawTheSameAsOneCharacterAtATime) {
+    const auto& c = GetParam();
+    const Outcome fast = together(c.settings, c.stream);
+    const Outcome slow = one_by_one(c.settings, c.stream);
+    EXPECT_EQ(fast.rows, slow.rows) << c.what;
+    EXPECT_EQ(fast.cursor, slow.cursor) << c.what;
+    EXPECT_EQ(fast.printed, slow.printed) << c.what;
+    EXPECT_EQ(fast.sent, slow.sent) << c.what;
+    EXPECT_EQ(fast.beeps, slow.beeps) << c.what;
+    EXPECT_NE(fast.rows, Outcome{}.rows) << "the case draws something";
+}
+
+constexpr Settings plain{};
+constexpr Settings no_wrap{.wraparound = 0};
+constexpr Settings pass_nul_del{.pass_nul_del = 1};
+constexpr Settings eight_bit{.eight_bit_display = 1};
+constexpr Settings with_printer{.printer = true};
+constexpr Settings show_esc{.show_esc = true};
+
+const std::string scrolling = lines(40, 77);
+const std::string wrapping = lines(30, 170);
+const std::string overlong = lines(5, 200);
+const std::string full_rows = lines(26, 80);
+const std::string mid_row = "\033[5;40Habcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOP";
+const std::string insert = "0123456789ABCDEF\r\033[4hinserted text\033[4lover";
+const std::string renditions = "plain \033[1;7mbold reverse\033[0m plain \033[5mblink\033[m end";
+const std::string sets = "\033(Aprice #12\033(0lqqqk xyz\033(B back #";
+const std::string shifts = "\033)0text \016lqqk\017 text \016x\017x";
+const std::string controls = "tab\there\bX bell\007 cr\rCR vt\013ff\014";
+const std::string del_and_nul = std::string("del\x7f"
+                                            "after\x7fnul") +
+                                '\0' + "end";
+const std::string high_bytes = "box \xb1\xb2\xdb and \x9b"
+                               "2J text";
+const std::string stripped = "stripped \xe1\xe2\xe3 \x9b"
+                             "1mbold";
+const std::string auto_print = "\033[?5iprinted while shown\r\nline two\033[?4i not printed";
+const std::string controller = "shown \033[5ihidden text\r\n\033[4i shown again";
+const std::string shown_sequences = "\033[2Jvisible \033[1msequence";
+const std::string region = "\033[5;10r\033[10;1H" + lines(12, 60) + "\033[r";
+const std::string reports = "abc\033[6ndef\005ghi\033[cjkl";
+const std::string origin = "\033[?6h\033[3;20r\033[1;1Htop of region\033[20;70Hnear its end";
+const std::string status_row = "\033[24;1H" + lines(3, 90);
+
+INSTANTIATE_TEST_SUITE_P(Cases, Runs,
+                         ::testing::ValuesIn(std::vector<RunCase>{
+                             {"lines that scroll the screen",   plain,        scrolling      },
+                             {"lines longer than a row wrap",   plain,        wrapping       },
+                             {"no wrap keeps column 79",        no_wrap,      overlong       },
+                             {"exactly 80 then CR LF",          plain,        full_rows      },
+                             {"a run from the middle of a row", plain,        mid_row        },
+                             {"insert mode moves the row",      plain,        insert         },
+                             {"attributes change mid-line",     plain,        renditions     },
+                             {"UK and special graphics",        plain,        sets           },
+                             {"SO and SI inside a line",        plain,        shifts         },
+                             {"controls inside text",           plain,        controls       },
+                             {"DEL passed and shown",           pass_nul_del, del_and_nul    },
+                             {"eight-bit bytes shown",          eight_bit,    high_bytes     },
+                             {"eight-bit bytes stripped",       plain,        stripped       },
+                             {"auto print copies every byte",   with_printer, auto_print     },
+                             {"printer controller hides text",  with_printer, controller     },
+                             {"sequences shown as text",        show_esc,     shown_sequences},
+                             {"a region scrolls by itself",     plain,        region         },
+                             {"reports between text",           plain,        reports        },
+                             {"origin mode and cursor moves",   plain,        origin         },
+                             {"runs meet the status row",       plain,        status_row     },
+}),
+                         nelmo::testing::CaseName{});
+
+TEST(Runs, KeysTypedDuringAFloodAreTakenAfterTheFirstCharacter) {
+    testing::TestTerminal term;
+    term.t.settings.local_echo = 1;
+    term.platform.keys.type("XY");
+    term.receive("abcdef");
+    EXPECT_EQ(term.trimmed_row(0), "aXbYcdef") << "one key after each displayed character";
+    EXPECT_EQ(term.sent(), "XY");
+}
+
+} // namespace
+} // namespace nelmo::core
