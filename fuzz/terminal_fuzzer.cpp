@@ -212,6 +212,13 @@ void require_same_outcome(const FuzzTerminal& together, const FuzzTerminal& one_
             "the same reports in runs and one character at a time");
     require(together.p.beeps == one_by_one.p.beeps,
             "the same beeps in runs and one character at a time");
+    const auto& kept = together.p.history();
+    const auto& kept_too = one_by_one.p.history();
+    require(kept.end() == kept_too.end(), "the same history in runs and one character at a time");
+    for (auto line = kept.oldest(); line < kept.end(); ++line) {
+        require(kept.line(line) == kept_too.line(line),
+                "the same history in runs and one character at a time");
+    }
 }
 
 // False when the program ended or nothing could go on.
