@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# The replay streams its input: an endless FILE under a memory limit keeps running in a few
-# megabytes instead of being read whole.
+# The replay streams its input: an endless FILE keeps running in the memory it started with
+# instead of being read whole (under a memory limit, except in a sanitizer build, whose shadow
+# memory a limit would refuse).
 set -uo pipefail
 nelmo=$1
+limit=unlimited
+ldd "$nelmo" | grep -q libasan || limit=200000
 (
-  ulimit -v 200000
+  ulimit -v "$limit"
   exec "$nelmo" --replay /dev/zero > /dev/null
 ) &
 pid=$!
 trap 'kill "$pid" 2>/dev/null' EXIT
+rss() { awk '/^VmRSS/ { print $2 }' "/proc/$pid/status" 2>/dev/null; }
+sleep 0.5
+first=$(rss)
 sleep 1
-if ! kill -0 "$pid" 2>/dev/null; then
+last=$(rss)
+if [ -z "$last" ]; then
   wait "$pid"
   echo "the replay of /dev/zero ended with status $?" >&2
   exit 1
 fi
-peak=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status")
-[ "$peak" -le 8192 ] || { echo "peak RSS ${peak} kB while streaming /dev/zero" >&2; exit 1; }
+[ $((last - first)) -le 1024 ] || { echo "RSS grew from ${first} kB to ${last} kB" >&2; exit 1; }
