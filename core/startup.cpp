@@ -156,11 +156,10 @@ void terminate_emulator(Terminal& t) {
     s.exiting = true;
     serial::shut_down_serial_port(t);
     t.video.select_page(screen::terminal_page);
-    if (t.transfer.capture_active == 1) {
-        try {
-            transfer::stop_capture(t);
-        } catch (const ProgramEnd&) {
-        }
+    try {
+        if (t.transfer.capture_active == 1) transfer::stop_capture(t);
+        transfer::close_transfer_files(t);
+    } catch (const ProgramEnd&) {
     }
     t.settings.screen_light = 0;
     emulation::erase_cursor_region(t);

@@ -212,7 +212,8 @@ class Files {
     virtual bool find_file(std::string_view path) = 0;
     // For reading; a directory or a device is not opened.
     virtual std::optional<FileHandle> open_file(std::string_view path) = 0;
-    // Empty and open for writing; an existing file is emptied.
+    // New, empty and open for writing. A file of that name is not replaced: the caller has
+    // asked the user and deleted it first, so nothing is overwritten unasked.
     virtual std::optional<FileHandle> create_file(std::string_view path) = 0;
     // Up to record.size() bytes from where the last read ended, the rest filled out with 0x00:
     // the count read (0 at the end of the file), nothing when the read failed.
@@ -220,6 +221,7 @@ class Files {
                                                    std::span<std::uint8_t> record) = 0;
     // False when not every byte went to the disk (a full disk).
     virtual bool write_record(FileHandle& file, std::span<const std::uint8_t> record) = 0;
+    // A close that fails leaves nothing to close again.
     virtual bool close_file(FileHandle& file) = 0;
     virtual bool delete_file(std::string_view path) = 0;
 

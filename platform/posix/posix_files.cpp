@@ -195,10 +195,10 @@ bool PosixFiles::find_host(const std::string& host) {
            S_ISREG(st.st_mode);
 }
 
-std::optional<int> PosixFiles::create_host(const std::string& host) {
+std::optional<int> PosixFiles::create_host(const std::string& host, int flags) {
     int fd = -1;
     const auto create = [&] {
-        fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | flags, 0666);
         return fd >= 0;
     };
     if (attempt(create, writing) != Outcome::done) return std::nullopt;
@@ -232,7 +232,7 @@ bool PosixFiles::open_file(FileControlBlock& fcb) {
 
 bool PosixFiles::create_file(FileControlBlock& fcb) {
     const auto path = host_path(fcb);
-    const auto fd = path ? create_host(*path) : std::nullopt;
+    const auto fd = path ? create_host(*path, O_TRUNC) : std::nullopt;
     if (!fd) return false;
     fcb.handle = *fd;
     fcb.record_size = 128;
@@ -344,11 +344,12 @@ std::optional<FileHandle> PosixFiles::open_file(std::string_view path) {
     return FileHandle{fd};
 }
 
-// An existing entry that is not a regular file (a directory, a device, a pipe) is refused.
+// Nothing of that name may be there: no file is replaced, and no directory, device or pipe
+// becomes a receive file.
 std::optional<FileHandle> PosixFiles::create_file(std::string_view path) {
     const auto resolved = resolve(path);
-    if (!resolved || (exists(resolved->host) && !is_regular(resolved->host))) return std::nullopt;
-    const auto fd = create_host(resolved->host);
+    if (!resolved) return std::nullopt;
+    const auto fd = create_host(resolved->host, O_EXCL);
     if (!fd) return std::nullopt;
     return FileHandle{*fd};
 }

@@ -71,7 +71,7 @@ class PosixFiles final : public Files {
     bool write_at(int& fd, std::int64_t start, std::span<const std::uint8_t> record);
     bool close_descriptor(int fd);
     bool find_host(const std::string& host);
-    std::optional<int> create_host(const std::string& host);
+    std::optional<int> create_host(const std::string& host, int flags);
     std::string drive_directory(int drive) const;
 
     std::array<std::string, 26> drives_{};

@@ -143,6 +143,7 @@ std::size_t VirtualLine::receive_bytes(std::span<std::uint8_t> into) {
 void VirtualLine::transmit(std::uint8_t byte) {
     sent.push_back(byte);
     transmitter_interrupt_pending_ = !stuck;
+    if (on_transmit) on_transmit(byte);
 }
 
 void VirtualLine::set_break(bool on) {
@@ -338,9 +339,10 @@ std::uint8_t VirtualFiles::write_record(FileControlBlock& fcb,
 }
 
 bool VirtualFiles::close_file(FileControlBlock& fcb) {
-    const bool was_open = open_.erase(fcb.handle) > 0;
+    if (!open_.contains(fcb.handle) || close_fails()) return false;
+    open_.erase(fcb.handle);
     fcb.handle = -1;
-    return was_open && !fail_close && hardware_ok();
+    return !fail_close;
 }
 
 bool VirtualFiles::delete_file(const FileControlBlock& fcb) {
@@ -365,7 +367,7 @@ std::optional<FileHandle> VirtualFiles::open_file(std::string_view path) {
 
 std::optional<FileHandle> VirtualFiles::create_file(std::string_view path) {
     const auto full = full_path(path);
-    if (!hardware_ok() || fail_create || !full || is_directory(*full) ||
+    if (!hardware_ok() || fail_create || !full || files.contains(*full) || is_directory(*full) ||
         !is_directory(parent_of(*full)) || !valid_name(name_of(*full))) {
         return std::nullopt;
     }
@@ -393,9 +395,17 @@ bool VirtualFiles::write_record(FileHandle& file, std::span<const std::uint8_t> 
 }
 
 bool VirtualFiles::close_file(FileHandle& file) {
-    const bool was_open = open_.erase(file.value) > 0;
+    if (!open_.contains(file.value) || close_fails()) return false;
+    open_.erase(file.value);
     file.value = -1;
-    return was_open && !fail_close && hardware_ok();
+    return !fail_close;
+}
+
+bool VirtualFiles::close_fails() {
+    if (!hardware_ok()) return true;
+    if (failing_closes == 0) return false;
+    --failing_closes;
+    return true;
 }
 
 bool VirtualFiles::delete_file(std::string_view path) {
@@ -414,7 +424,8 @@ void VirtualFiles::select_drive(std::uint8_t drive) {
 }
 
 std::string VirtualFiles::current_directory() {
-    return drives.at(current_).current_directory;
+    const auto drive = drives.find(current_);
+    return drive == drives.end() ? std::string{} : drive->second.current_directory;
 }
 
 bool VirtualFiles::change_directory(std::string_view path) {

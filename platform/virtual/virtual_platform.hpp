@@ -59,6 +59,8 @@ class VirtualLine final : public SerialLine {
     bool holds_back_itself() const override { return holds_back; }
 
     std::vector<std::uint8_t> sent;
+    // A scripted host: called with each byte sent, after it is recorded.
+    std::function<void(std::uint8_t)> on_transmit;
     struct BreakChange {
         TimePoint at;
         bool on;
@@ -202,10 +204,11 @@ class VirtualFiles final : public Files {
     std::map<std::string, std::vector<std::uint8_t>> files;
     std::set<std::string> directories; // full paths, "C:\DIR"
     bool fail_create = false;
-    bool fail_open = false;          // e.g. a file the user may not read
-    bool fail_read = false;          // reads report an error, nothing is delivered
-    bool fail_close = false;         // the diskette holding the file has been taken out
-    int drive_not_ready = 0;         // this many operations meet a not-ready drive first
+    bool fail_open = false;  // e.g. a file the user may not read
+    bool fail_read = false;  // reads report an error, nothing is delivered
+    bool fail_close = false; // closes fail, and the file is gone all the same
+    int failing_closes = 0;  // this many closes fail, the file kept open (a changed diskette)
+    int drive_not_ready = 0; // this many operations meet a not-ready drive first
     std::uint8_t error_class = 0x00; // passed with each of them; bit 7 set: not a disk error
     int critical_errors = 0;
     int open_count() const { return static_cast<int>(open_.size()); }
@@ -217,6 +220,7 @@ class VirtualFiles final : public Files {
     };
     // False when the operation fails; an ignore lets it go on as if nothing happened.
     bool hardware_ok();
+    bool close_fails();
     Drive* drive_of(const std::string& full);
     int open_path(const std::string& full);
     // Writes at `start` of an open file within the drive's free space.

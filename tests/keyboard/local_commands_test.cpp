@@ -144,11 +144,21 @@ TEST(LocalCommands, AltFiveDoesNothingAtAll) {
     EXPECT_EQ(term.sent(), "");
 }
 
-TEST(LocalCommands, FileCommandsNotYetThereBeep) {
-    for (const std::uint8_t scan : {ctrl_f2, ctrl_f3, ctrl_f4}) {
+TEST(LocalCommands, FileCommandsOpenTheirDialogs) {
+    const std::pair<std::uint8_t, const char*> commands[] = {
+        {ctrl_f2, "Enter new default directory"          },
+        {ctrl_f3, "Enter Name of the PC File to Receive" },
+        {ctrl_f4, "Enter Name of the PC File to Transmit"},
+    };
+    for (const auto& [scan, prompt] : commands) {
         testing::TestTerminal term;
-        term.press(scan);
-        EXPECT_EQ(term.platform.beeps, 1) << "scan 0x" << std::hex << int{scan};
+        term.platform.keys.press(scan);
+        term.type("\r");
+        bool shown = false;
+        for (int r = 0; r < 24; ++r)
+            shown = shown || term.trimmed_row(r) == prompt;
+        EXPECT_TRUE(shown) << prompt;
+        EXPECT_EQ(term.platform.beeps, 0) << prompt;
     }
 }
 

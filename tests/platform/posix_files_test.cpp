@@ -167,6 +167,9 @@ TEST_F(Files, DirectoriesAndDevicesAreNoTransferFiles) {
     EXPECT_FALSE(files.create_file("missing/dir/FILE.TXT"));
     EXPECT_FALSE(files.delete_file("NONE.TXT"));
     EXPECT_FALSE(files.create_file("q:FILE.TXT")) << "a drive that is not mapped";
+    std::ofstream(dir / "KEPT.TXT") << "k";
+    EXPECT_FALSE(files.create_file("KEPT.TXT")) << "an existing file is not replaced";
+    EXPECT_EQ(contents(dir / "KEPT.TXT"), "k");
 }
 
 TEST_F(Files, CurrentDirectoryOfDriveCIsTheProcesses) {

@@ -1,0 +1,81 @@
+// Capture to disk: every byte taken from the ring goes into the receive file in 128-byte
+// records, from the first line start after the dialog until Ctrl-F3, a SUB from the host, a
+// full disk or the end of the program; a SUB marks the end of what was captured.
+#include "transfer/capture.hpp"
+
+#include "core/terminal.hpp"
+#include "screen/status_line.hpp"
+#include "serial/serial_port.hpp"
+#include "transfer/dos_files.hpp"
+#include "transfer/receive_file.hpp"
+#include "transfer/transfer_commands.hpp"
+
+namespace nelmo::transfer {
+
+namespace {
+
+constexpr std::uint8_t line_feed = 0x0A;
+constexpr std::uint8_t substitute = 0x1A;    // SUB: the end of the captured text
+constexpr std::uint8_t end_of_medium = 0x19; // EM: a capture the host asked for is over
+
+// The disk filled up: what is written stays, the file is closed, and a host that asked for
+// the capture is told.
+void end_on_full_disk(core::Terminal& t) {
+    auto& s = t.transfer;
+    s.capture_active = 0;
+    if (s.host_requested_receive == 1) {
+        s.host_requested_receive = 0;
+        serial::send_to_host(t, end_of_medium);
+    }
+    close_receive_file(t, CloseWithin::running_transfer);
+    erase_rcv_mark(t);
+    s.capture_fill = 0;
+}
+
+} // namespace
+
+void start_capture(core::Terminal& t) {
+    auto& s = t.transfer;
+    s.capture_fill = 0;
+    s.capture_active = 1;
+    s.await_line_start = 1;
+    screen::show_capture(t, true);
+}
+
+void capture_byte(core::Terminal& t, std::uint8_t byte) {
+    auto& s = t.transfer;
+    if (s.await_line_start == 1) {
+        if (byte == line_feed) s.await_line_start = 0;
+        return;
+    }
+    s.capture_buffer[s.capture_fill] = byte;
+    if (++s.capture_fill < record_length) return;
+    if (write_receive_record(t) == WriteOutcome::written) {
+        s.capture_fill = 0;
+        return;
+    }
+    end_on_full_disk(t);
+}
+
+// A handle's close is not retried: the handle is gone whatever the close reported.
+void stop_capture(core::Terminal& t) {
+    auto& s = t.transfer;
+    screen::show_local_label(t);
+    s.capture_buffer[s.capture_fill] = substitute;
+    write_receive_record(t);
+    if (dos1(t)) {
+        close_receive_file(t, CloseWithin::dialog);
+    } else {
+        close_transfer_file(t, s.receive_file);
+    }
+    s.capture_active = 0;
+    erase_rcv_mark(t);
+    screen::show_online_label(t);
+}
+
+void on_host_sub(core::Terminal& t, std::uint8_t) {
+    t.transfer.host_requested_receive = 0;
+    if (t.transfer.capture_active == 1) stop_capture(t);
+}
+
+} // namespace nelmo::transfer

@@ -1,0 +1,38 @@
+#include "transfer/receive_file.hpp"
+
+#include "core/terminal.hpp"
+#include "emulation/display.hpp"
+#include "emulation/printer.hpp"
+#include "screen/line_input.hpp"
+#include "screen/status_line.hpp"
+#include "transfer/dos_files.hpp"
+#include "transfer/file_dialog.hpp"
+
+namespace nelmo::transfer {
+
+WriteOutcome write_receive_record(core::Terminal& t) {
+    auto& s = t.transfer;
+    if (write_transfer_record(t, s.receive_file, s.capture_buffer)) return WriteOutcome::written;
+    emulation::display_message(t, "\n\rDisk full. Receive terminated");
+    return WriteOutcome::disk_full;
+}
+
+void close_receive_file(core::Terminal& t, CloseWithin within) {
+    auto& file = t.transfer.receive_file;
+    const bool running = within == CloseWithin::running_transfer;
+    while (!close_transfer_file(t, file) && transfer_file_open(file)) {
+        if (running) screen::show_local_label(t);
+        emulation::display_message(
+            t, "\n\rInsert diskette with received file. Hit ENTER to continue....");
+        screen::read_line(t, answer_line);
+        emulation::auto_print_copy(t, '\r');
+        emulation::display_char(t, '\n');
+        if (running) screen::show_online_label(t);
+    }
+}
+
+void erase_rcv_mark(core::Terminal& t) {
+    screen::show_capture(t, false);
+}
+
+} // namespace nelmo::transfer
