@@ -169,7 +169,7 @@ class ReplayFeed {
 
     // The notice screen is the one wait with the status line cleared.
     bool notice_showing() const {
-        const auto& status_row = t_.video.row(0, screen::status_row);
+        const auto& status_row = t_.video.row(0, platform::status_row);
         return std::all_of(status_row.begin(), status_row.end(),
                            [](const platform::Cell& cell) { return cell.code == ' '; });
     }

@@ -17,12 +17,12 @@ void select_general_default(Terminal& t) {
     e.g1_set = emulation::ascii_set;
     e.active_set = emulation::CharsetSlot::g0;
     e.key_table = e.mode_key_table;
-    e.base_attribute = 0x07;
-    e.reverse_attribute = 0x70;
+    e.base_attribute = platform::normal_video;
+    e.reverse_attribute = platform::reverse_video;
     e.top_margin = 0;
-    e.bottom_margin = 23;
+    e.bottom_margin = platform::last_terminal_row;
     e.top_limit = 0;
-    e.bottom_limit = 23;
+    e.bottom_limit = platform::last_terminal_row;
     e.auto_print = 0;
     e.printer_controller = 0;
     e.kbd_locked = 0;

@@ -4,6 +4,7 @@
 #include "core/startup.hpp"
 #include "core/terminal.hpp"
 #include "emulation/cursor.hpp"
+#include "emulation/modes.hpp"
 #include "screen/status_line.hpp"
 #include "setup/user_memory.hpp"
 
@@ -11,22 +12,12 @@ namespace nelmo::core {
 
 namespace {
 
-constexpr std::uint8_t monochrome = 3;
-
 void select_key_tables(Terminal& t) {
     const bool ansi = t.settings.ansi_mode == 1;
     const auto* table = ansi ? &keyboard::ansi_numeric_keys : &keyboard::vt52_numeric_keys;
     t.emulator.key_table = table;
     t.emulator.mode_key_table = table;
     t.settings.mode_code = mode_code_for(t.settings);
-}
-
-void apply_screen_attributes(Terminal& t) {
-    auto& e = t.emulator;
-    const bool light = t.settings.screen_light == 1;
-    e.current_attribute = light ? 0x70 : 0x07;
-    e.base_attribute = e.current_attribute;
-    e.reverse_attribute = light ? 0x07 : 0x70;
 }
 
 } // namespace
@@ -56,7 +47,7 @@ std::uint8_t read_equipment(Terminal& t) {
     t.emulator.display_adapter = adapter;
     const bool dos1 = t.startup.os_major_version == 0;
     if (dos1) t.startup.saved_cursor_shape = screen::colour_cursor_shapes.underline_cursor_shape;
-    if (adapter == monochrome) {
+    if (adapter == platform::monochrome_adapter) {
         t.cursor_shapes = screen::monochrome_cursor_shapes;
         if (dos1) {
             t.startup.saved_cursor_shape = screen::monochrome_cursor_shapes.underline_cursor_shape;
@@ -71,7 +62,7 @@ void install_handlers(Terminal& t) {
     serial::init_serial_port(t);
     serial::ring_reset(t);
     screen::draw_status_line(t);
-    apply_screen_attributes(t);
+    emulation::apply_screen_attributes(t);
     t.startup.handlers_installed = true;
 }
 

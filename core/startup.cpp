@@ -18,8 +18,6 @@ namespace nelmo::core {
 
 namespace {
 
-constexpr std::uint8_t forty_column_colour = 1;
-
 constexpr std::string_view notice =
     "\n\r"
     "                 NELMO  -  VT102 and VT52 Terminal Emulator  V7.0\n\r"
@@ -105,7 +103,7 @@ void reset_emulator_state(Terminal& t) {
     wait_notice_key(t);
 
     const std::uint8_t adapter = read_equipment(t);
-    if (adapter == forty_column_colour) {
+    if (adapter == platform::forty_column_colour) {
         show_exit_text(t, "Emulator Requires an 80 Column Display");
         refusal_exit(t);
     }

@@ -19,11 +19,9 @@ namespace nelmo::dialer {
 
 namespace {
 
-constexpr int message_row = 24;
+constexpr int message_row = platform::status_row;
 constexpr int message_column = 40;
 constexpr int retry_prompt_row = 22;
-constexpr std::uint8_t text_attribute = 0x07;
-constexpr std::uint8_t monochrome_adapter = 3;
 constexpr std::uint16_t record_size = static_cast<std::uint16_t>(directory_size);
 
 platform::Files& files(core::Terminal& t) {
@@ -108,9 +106,10 @@ bool ask_to_retry(core::Terminal& t) {
     core::beep(t);
     show_dialing_page(t);
     t.video.set_cursor(t.dialer.dialing_page, retry_prompt_row, 0);
-    t.video.write_cells(t.dialer.dialing_page, ' ', text_attribute, platform::screen_columns);
+    t.video.write_cells(t.dialer.dialing_page, ' ', platform::normal_video,
+                        platform::screen_columns);
     screen::draw_setup_text(t, t.dialer.dialing_page, retry_prompt_row, 0, retry_prompt,
-                            text_attribute);
+                            platform::normal_video);
     const auto key = screen::read_setup_key(t);
     show_terminal_page(t);
     return !key.extended();
@@ -162,7 +161,7 @@ platform::FileControlBlock directory_file_control_block() {
 }
 
 setup::LoadResult load_dialing_directory(core::Terminal& t, std::uint8_t display_adapter) {
-    t.dialer.dialing_page = display_adapter == monochrome_adapter ? 0 : 1;
+    t.dialer.dialing_page = display_adapter == platform::monochrome_adapter ? 0 : 1;
     LoadMessages out{t, t.video.get_cursor(screen::terminal_page)};
     t.video.set_cursor(screen::terminal_page, message_row, message_column);
 

@@ -21,7 +21,6 @@ namespace {
 
 namespace scan = platform::scan;
 
-constexpr std::uint8_t text_attribute = 0x07;
 constexpr std::uint8_t blank = 0x20;
 constexpr std::uint8_t dash = 0x2D;
 constexpr std::uint8_t carriage_return = 0x0D;
@@ -63,16 +62,16 @@ std::uint8_t& image_byte(core::Terminal& t, int row, int column) {
 void put_byte(core::Terminal& t, int row, int column, std::uint8_t code) {
     image_byte(t, row, column) = code;
     move_to(t, row, column);
-    t.video.write_cells(page(t), code, text_attribute);
+    t.video.write_cells(page(t), code, platform::normal_video);
 }
 
 void draw_screen(core::Terminal& t) {
-    t.video.scroll_up(platform::Window{}, 0, text_attribute);
-    screen::draw_setup_text(t, page(t), 0, 0, screen_text, text_attribute);
+    t.video.scroll_up(platform::Window{}, 0, platform::normal_video);
+    screen::draw_setup_text(t, page(t), 0, 0, screen_text, platform::normal_video);
     for (int row = first_entry_row; row <= last_entry_row; ++row) {
         for (int column = 0; column <= last_edited_column; ++column) {
             move_to(t, row, column);
-            t.video.write_cells(page(t), image_byte(t, row, column), text_attribute);
+            t.video.write_cells(page(t), image_byte(t, row, column), platform::normal_video);
         }
     }
 }
@@ -81,8 +80,8 @@ void draw_screen(core::Terminal& t) {
 void show_message(core::Terminal& t, std::string_view message) {
     const auto at = cursor(t);
     move_to(t, screen_message_row, 0);
-    t.video.write_cells(page(t), blank, text_attribute, platform::screen_columns);
-    screen::draw_setup_text(t, page(t), screen_message_row, 0, message, text_attribute);
+    t.video.write_cells(page(t), blank, platform::normal_video, platform::screen_columns);
+    screen::draw_setup_text(t, page(t), screen_message_row, 0, message, platform::normal_video);
     move_to(t, at);
 }
 
@@ -278,7 +277,7 @@ void leave_screen(core::Terminal& t) {
     t.video.select_page(screen::terminal_page);
     t.video.set_cursor(screen::terminal_page, saved.row, saved.column);
     if (page(t) != screen::terminal_page) return;
-    t.video.scroll_up(platform::Window{}, 0, text_attribute);
+    t.video.scroll_up(platform::Window{}, 0, platform::normal_video);
     t.video.set_cursor(screen::terminal_page, 0, 0);
 }
 

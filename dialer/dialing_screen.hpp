@@ -14,7 +14,7 @@ inline constexpr int last_edited_column = 69;
 inline constexpr int phone_column = 20;
 // The first column after the "ATDT" of a phone number.
 inline constexpr int dial_digits_column = 24;
-inline constexpr int screen_message_row = 24;
+inline constexpr int screen_message_row = platform::status_row;
 // The modem's escape guard time wants silence after "+++" before the next command.
 inline constexpr platform::Duration hang_up_wait = 3500ms;
 

@@ -15,9 +15,9 @@ namespace {
 using platform::Window;
 
 constexpr int page = screen::terminal_page;
-constexpr int last_column = platform::screen_columns - 1;
-constexpr int last_terminal_row = screen::last_terminal_row;
-constexpr int terminal_rows = last_terminal_row + 1;
+using platform::last_column;
+using platform::last_terminal_row;
+using platform::terminal_rows;
 constexpr int columns = platform::screen_columns;
 
 platform::CursorPosition cursor(const core::Terminal& t) {
@@ -229,7 +229,7 @@ void erase_cursor_region(core::Terminal& t) {
 }
 
 std::uint8_t blank_attribute(const core::Terminal& t) {
-    return t.settings.screen_light == 1 ? 0x70 : 0x07;
+    return platform::screen_colours(t.settings.screen_light == 1);
 }
 
 } // namespace nelmo::emulation

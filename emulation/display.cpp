@@ -24,8 +24,8 @@ using namespace std::chrono_literals;
 using CharsetMap = std::array<Byte, 256>;
 
 constexpr int page = screen::terminal_page;
-constexpr int last_column = platform::screen_columns - 1;
-constexpr int last_terminal_row = screen::last_terminal_row;
+using platform::last_column;
+using platform::last_terminal_row;
 constexpr platform::Duration scroll_lock_step = 50ms;
 
 constexpr Byte bell = 0x07;

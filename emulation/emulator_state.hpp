@@ -29,17 +29,17 @@ struct EmulatorState {
     Byte g1_set = ascii_set;
     CharsetSlot active_set = CharsetSlot::g0;
 
-    Byte base_attribute = 0x07;
-    Byte reverse_attribute = 0x70;
-    Byte current_attribute = 0x07;
+    Byte base_attribute = platform::normal_video;
+    Byte reverse_attribute = platform::reverse_video;
+    Byte current_attribute = platform::normal_video;
 
     const keyboard::KeyStringTable* key_table = &keyboard::ansi_numeric_keys;
     const keyboard::KeyStringTable* mode_key_table = &keyboard::ansi_numeric_keys;
 
     Byte top_margin = 0;
-    Byte bottom_margin = 23;
+    Byte bottom_margin = platform::last_terminal_row;
     Byte top_limit = 0;
-    Byte bottom_limit = 23;
+    Byte bottom_limit = platform::last_terminal_row;
 
     Byte kbd_locked = 0;
     Byte auto_print = 0;
@@ -51,7 +51,7 @@ struct EmulatorState {
     Byte saved_attribute = nothing_saved;
     CharsetSlot saved_active_set = CharsetSlot::g0;
     Byte saved_top_limit = 0;
-    Byte saved_bottom_limit = 23;
+    Byte saved_bottom_limit = platform::last_terminal_row;
 
     std::array<Byte, parameter_capacity> params{};
     std::uint16_t param_count = 0;

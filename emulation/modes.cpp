@@ -18,13 +18,7 @@ namespace nelmo::emulation {
 
 namespace {
 
-constexpr Byte bold = 0x08;
-constexpr Byte blink = 0x80;
-constexpr Byte bold_and_blink = bold | blink;
-constexpr Byte normal_colours = 0x07;
-constexpr Byte reverse_colours = 0x70;
-constexpr Byte monochrome_display = 3;
-constexpr Byte underline_colours = 0x01;
+constexpr Byte bold_and_blink = platform::bold_bit | platform::blink_bit;
 
 // Whether the parameter loop goes on after a mode: leaving normal operation ends it.
 enum class Next : std::uint8_t { go_on, stop };
@@ -98,10 +92,10 @@ void swap_screen(core::Terminal& t, Byte light) {
     const Byte base = e.base_attribute;
     const Byte reverse = e.reverse_attribute;
     t.settings.screen_light = light;
-    const Byte text_colours = light == 1 ? reverse_colours : normal_colours;
-    const Byte inverse_colours = light == 1 ? normal_colours : reverse_colours;
-    e.base_attribute = static_cast<Byte>((reverse & bold_and_blink) | text_colours);
-    e.reverse_attribute = static_cast<Byte>((base & bold_and_blink) | inverse_colours);
+    e.base_attribute =
+        static_cast<Byte>((reverse & bold_and_blink) | platform::screen_colours(light == 1));
+    e.reverse_attribute =
+        static_cast<Byte>((base & bold_and_blink) | platform::inverse_colours(light == 1));
     e.current_attribute = e.base_attribute;
     repaint_attributes(t);
 }
@@ -267,11 +261,11 @@ void mark_all_attributes(core::Terminal& t, Byte bit) {
 }
 
 void bold_on(core::Terminal& t) {
-    mark_all_attributes(t, bold);
+    mark_all_attributes(t, platform::bold_bit);
 }
 
 void blink_on(core::Terminal& t) {
-    mark_all_attributes(t, blink);
+    mark_all_attributes(t, platform::blink_bit);
 }
 
 void erase_and_home(core::Terminal& t) {
@@ -281,9 +275,10 @@ void erase_and_home(core::Terminal& t) {
 
 void underline_on(core::Terminal& t) {
     auto& e = t.emulator;
-    if (e.display_adapter != monochrome_display) return;
-    if ((e.current_attribute & reverse_colours) != 0) return;
-    e.current_attribute = static_cast<Byte>((e.current_attribute & 0xF8) | underline_colours);
+    if (e.display_adapter != platform::monochrome_adapter) return;
+    if ((e.current_attribute & platform::reverse_video) != 0) return;
+    e.current_attribute =
+        static_cast<Byte>((e.current_attribute & 0xF8) | platform::underline_colours);
 }
 
 void reverse_on(core::Terminal& t) {
@@ -350,9 +345,17 @@ void reset_to_initial_state(core::Terminal& t, std::uint8_t) {
     core::restart_terminal(t);
 }
 
+void apply_screen_attributes(core::Terminal& t) {
+    auto& e = t.emulator;
+    const bool light = t.settings.screen_light == 1;
+    e.current_attribute = platform::screen_colours(light);
+    e.base_attribute = e.current_attribute;
+    e.reverse_attribute = platform::inverse_colours(light);
+}
+
 void repaint_attributes(core::Terminal& t) {
-    const Byte colours = t.settings.screen_light == 1 ? reverse_colours : normal_colours;
-    for (int row = 0; row <= screen::last_terminal_row; ++row) {
+    const Byte colours = platform::screen_colours(t.settings.screen_light == 1);
+    for (int row = 0; row <= platform::last_terminal_row; ++row) {
         for (int column = 0; column < platform::screen_columns; ++column) {
             auto& cell = t.video.cell(screen::terminal_page, row, column);
             cell.attribute = static_cast<Byte>((cell.attribute & bold_and_blink) | colours);

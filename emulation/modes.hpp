@@ -17,6 +17,8 @@ void keypad_application_mode(core::Terminal& t, std::uint8_t code);  // DECKPAM
 void keypad_numeric_mode(core::Terminal& t, std::uint8_t code);      // DECKPNM
 void reset_to_initial_state(core::Terminal& t, std::uint8_t code);   // RIS
 
+// Plain and reverse text in the screen's colours, bold and blink off.
+void apply_screen_attributes(core::Terminal& t);
 // Every cell of rows 0-23 keeps its bold and blink bits and takes the screen's colours.
 void repaint_attributes(core::Terminal& t);
 

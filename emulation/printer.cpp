@@ -131,7 +131,7 @@ bool printer_ready(core::Terminal& t) {
 // Local texts on the status line are not copied.
 void auto_print_copy(core::Terminal& t, std::uint8_t byte) {
     if (t.emulator.auto_print != 1) return;
-    if (t.video.get_cursor(screen::terminal_page).row == screen::status_row) return;
+    if (t.video.get_cursor(screen::terminal_page).row == platform::status_row) return;
     printer_out(t, byte);
 }
 

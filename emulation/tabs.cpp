@@ -10,7 +10,7 @@ namespace nelmo::emulation {
 namespace {
 
 constexpr Byte no_stop = 0x00;
-constexpr int last_column = platform::screen_columns - 1;
+using platform::last_column;
 
 platform::CursorPosition cursor(const core::Terminal& t) {
     return t.video.get_cursor(screen::terminal_page);

@@ -16,8 +16,6 @@ namespace {
 constexpr std::uint8_t ansi_mode_code = 0;
 constexpr std::uint8_t vt52_mode_code = 2;
 constexpr int coordinate_offset = 0x20;
-constexpr int last_row = 23;
-constexpr int last_column = 79;
 
 void select_mode_keys(core::Terminal& t, const keyboard::KeyStringTable& table) {
     t.emulator.key_table = &table;
@@ -64,8 +62,8 @@ void exit_graphics_mode(core::Terminal& t, std::uint8_t) {
 }
 
 void direct_cursor_address(core::Terminal& t, std::uint8_t) {
-    const int row = coordinate(read_sequence_byte(t), last_row);
-    const int column = coordinate(read_sequence_byte(t), last_column);
+    const int row = coordinate(read_sequence_byte(t), platform::last_terminal_row);
+    const int column = coordinate(read_sequence_byte(t), platform::last_column);
     t.emulator.params[0] = static_cast<std::uint8_t>(row + 1);
     t.emulator.params[1] = static_cast<std::uint8_t>(column + 1);
     cursor_position(t, 'H');

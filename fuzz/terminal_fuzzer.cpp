@@ -53,19 +53,22 @@ bool is_set(std::uint8_t set) {
            set == emulation::uk_set;
 }
 
+bool on_screen(platform::CursorPosition at) {
+    return at.row >= 0 && at.row <= platform::status_row && at.column >= 0 &&
+           at.column <= platform::last_column;
+}
+
 void check_state(const core::Terminal& t) {
+    using platform::last_terminal_row;
     const auto& e = t.emulator;
     const auto& s = t.settings;
-    const auto cursor = t.video.get_cursor(0);
-    require(cursor.row >= 0 && cursor.row <= 24 && cursor.column >= 0 && cursor.column <= 79,
-            "cursor");
-    require(e.top_margin <= e.bottom_margin && e.bottom_margin <= 23, "scrolling region");
-    require(e.top_limit <= e.bottom_limit && e.bottom_limit <= 23, "cursor limits");
-    require(e.saved_top_limit <= e.saved_bottom_limit && e.saved_bottom_limit <= 23,
+    require(on_screen(t.video.get_cursor(0)), "cursor");
+    require(e.top_margin <= e.bottom_margin && e.bottom_margin <= last_terminal_row,
+            "scrolling region");
+    require(e.top_limit <= e.bottom_limit && e.bottom_limit <= last_terminal_row, "cursor limits");
+    require(e.saved_top_limit <= e.saved_bottom_limit && e.saved_bottom_limit <= last_terminal_row,
             "saved limits");
-    require(e.saved_cursor.row >= 0 && e.saved_cursor.row <= 24 && e.saved_cursor.column >= 0 &&
-                e.saved_cursor.column <= 79,
-            "saved cursor");
+    require(on_screen(e.saved_cursor), "saved cursor");
     require(is_set(e.g0_set) && is_set(e.g1_set), "designated sets");
     require(e.param_count <= emulation::parameter_capacity, "parameter count");
     require(flag(e.kbd_locked) && flag(e.auto_print) && flag(e.printer_controller) &&

@@ -10,9 +10,6 @@ namespace nelmo::platform {
 
 namespace {
 
-// Rows 0-23 are the terminal screen; row 24 is the status line.
-constexpr int last_terminal_row = screen_rows - 2;
-
 int clamp(int value, int low, int high) {
     return std::clamp(value, low, high);
 }
@@ -70,8 +67,8 @@ void VideoMemory::blank_rows(Page& page, const Window& w, int from_row, int to_r
 // Delete line also scrolls these rows, but from the cursor's row, which is then row 0.
 bool VideoMemory::pushes_off_the_top(const Window& w, int count) const {
     return history_ != nullptr && visible_page_ == 0 && w.top == 0 &&
-           w.bottom == last_terminal_row && w.left == 0 && w.right == screen_columns - 1 &&
-           count > 0 && count <= last_terminal_row && pages_[0].cursor.row == last_terminal_row;
+           w.bottom == last_terminal_row && w.left == 0 && w.right == last_column && count > 0 &&
+           count <= last_terminal_row && pages_[0].cursor.row == last_terminal_row;
 }
 
 void VideoMemory::scroll_rows_up(Page& page, int top, int bottom, int count) {

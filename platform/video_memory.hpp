@@ -4,6 +4,8 @@
 // keeps no copy of the screen and reads cells back from here.
 #pragma once
 
+#include "platform/screen_geometry.hpp"
+
 #include <array>
 #include <cstdint>
 
@@ -11,13 +13,9 @@ namespace nelmo::platform {
 
 class History;
 
-inline constexpr int screen_columns = 80;
-inline constexpr int screen_rows = 25;
-inline constexpr int page_count = 2;
-
 struct Cell {
     std::uint8_t code = 0x20;
-    std::uint8_t attribute = 0x07;
+    std::uint8_t attribute = normal_video;
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 

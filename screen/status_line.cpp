@@ -13,7 +13,6 @@ namespace nelmo::screen {
 
 namespace {
 
-constexpr std::uint8_t status_attribute = 0x07;
 constexpr std::uint8_t lock_bits =
     platform::scroll_lock_bit | platform::num_lock_bit | platform::caps_lock_bit;
 constexpr std::uint8_t tick_nibble = 0xF0;
@@ -125,7 +124,7 @@ class CursorKept {
 // Always on the terminal page, whichever page is on view.
 void write_status_mark(core::Terminal& t, int column, std::uint8_t code) {
     const CursorKept kept(t);
-    t.video.set_cursor(terminal_page, status_row, column);
+    t.video.set_cursor(terminal_page, platform::status_row, column);
     t.video.write_chars(terminal_page, code, 1);
 }
 
@@ -159,8 +158,8 @@ void write_status_text(core::Terminal& t, int column, std::string_view text) {
     const CursorKept kept(t);
     for (const char c : text) {
         if (c == '$' || column >= platform::screen_columns) return;
-        t.video.set_cursor(terminal_page, status_row, column);
-        t.video.write_cells(terminal_page, static_cast<std::uint8_t>(c), status_attribute, 1);
+        t.video.set_cursor(terminal_page, platform::status_row, column);
+        t.video.write_cells(terminal_page, static_cast<std::uint8_t>(c), platform::normal_video, 1);
         ++column;
     }
 }

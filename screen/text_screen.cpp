@@ -6,11 +6,13 @@
 namespace nelmo::screen {
 
 void clear_window(core::Terminal& t, const platform::Window& window) {
-    t.video.scroll_up(window, 0, t.settings.screen_light == 1 ? 0x70 : 0x07);
+    t.video.scroll_up(window, 0, platform::screen_colours(t.settings.screen_light == 1));
 }
 
 void clear_status_row(core::Terminal& t) {
-    t.video.scroll_up(platform::Window{status_row, 0, status_row, 79}, 0, 0x07);
+    using platform::status_row;
+    t.video.scroll_up(platform::Window{status_row, 0, status_row, platform::last_column}, 0,
+                      platform::normal_video);
 }
 
 void console_out(core::Terminal& t, std::uint8_t code) {

@@ -14,8 +14,6 @@ struct Terminal;
 namespace nelmo::screen {
 
 inline constexpr int terminal_page = 0;
-inline constexpr int status_row = 24;
-inline constexpr int last_terminal_row = 23;
 
 struct CursorShapes {
     std::uint16_t block_cursor_shape = 0x0007;

@@ -17,9 +17,9 @@ namespace nelmo::setup {
 enum class SetupScreen : std::uint8_t { a, b, left };
 
 inline constexpr int cursor_row = 22;
-inline constexpr int last_column = 79;
-inline constexpr std::uint8_t text_attribute = 0x07;
-inline constexpr std::uint8_t changed_attribute = 0x70;
+using platform::last_column;
+inline constexpr std::uint8_t text_attribute = platform::normal_video;
+inline constexpr std::uint8_t changed_attribute = platform::reverse_video;
 
 inline constexpr std::uint8_t escape = 0x1B;
 inline constexpr std::uint8_t carriage_return = 0x0D;

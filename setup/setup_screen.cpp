@@ -175,10 +175,7 @@ void leave_setup(core::Terminal& t, std::uint8_t line_parameters, std::uint8_t s
     auto& s = t.settings;
     auto& e = t.emulator;
     if (s.screen_light != screen_light) {
-        const bool light = s.screen_light == 1;
-        e.current_attribute = light ? 0x70 : 0x07;
-        e.base_attribute = e.current_attribute;
-        e.reverse_attribute = light ? 0x07 : 0x70;
+        emulation::apply_screen_attributes(t);
         emulation::repaint_attributes(t);
     }
     if (s.line_parameters != line_parameters) serial::init_serial_port(t);

@@ -22,10 +22,9 @@ namespace {
 using Record = std::array<std::uint8_t, core::settings_size>;
 
 constexpr std::uint16_t record_size = core::settings_size;
-constexpr int message_row = 24;
+constexpr int message_row = platform::status_row;
 constexpr int message_column = 40;
 constexpr int prompt_row = 22;
-constexpr std::uint8_t monochrome = 3;
 
 constexpr std::string_view open_error = "Error While Opening USER MEMORY File";
 constexpr std::string_view access_error = "USER MEMORY File Access Error";
@@ -127,7 +126,8 @@ bool try_recall(core::Terminal& t) {
 bool ask_retry(core::Terminal& t) {
     core::beep(t);
     show_setup_page(t);
-    t.video.scroll_up(platform::Window{prompt_row, 0, prompt_row, 79}, 0, 0x07);
+    t.video.scroll_up(platform::Window{prompt_row, 0, prompt_row, platform::last_column}, 0,
+                      platform::normal_video);
     screen::draw_setup_text(t, t.setup.setup_page, prompt_row, 0, recall_prompt);
     const auto key = screen::read_setup_key(t);
     show_terminal_page(t);
@@ -137,7 +137,7 @@ bool ask_retry(core::Terminal& t) {
 } // namespace
 
 void note_display_adapter(core::Terminal& t, std::uint8_t display_adapter) {
-    t.setup.setup_page = display_adapter == monochrome ? 0 : 1;
+    t.setup.setup_page = display_adapter == platform::monochrome_adapter ? 0 : 1;
 }
 
 void apply_startup_adjustments(core::Terminal& t) {

@@ -79,7 +79,7 @@ std::uint16_t equipment_word_for(const PosixOptions& options) {
         if (line.make) ++ports;
     }
     const int printers = options.printer.empty() ? 0 : 1;
-    const int display = options.monochrome ? 3 : 2;
+    const int display = options.monochrome ? monochrome_adapter : eighty_column_colour;
     return static_cast<std::uint16_t>(printers << 14 | ports << 9 | display << 4);
 }
 

@@ -4,6 +4,7 @@
 // up, killed after a short grace, and reaped.
 #include "platform/posix/line_kinds.hpp"
 #include "platform/posix/posix_platform.hpp"
+#include "platform/screen_geometry.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -206,8 +207,8 @@ void ProgramLine::start() {
     }
     const std::string slave = name;
     winsize size{};
-    size.ws_row = 24;
-    size.ws_col = 80;
+    size.ws_row = terminal_rows;
+    size.ws_col = screen_columns;
     ::ioctl(master, TIOCSWINSZ, &size);
 
     std::vector<std::string> env = program_environment(command_);

@@ -15,6 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::CursorPosition;
+using platform::status_row;
 
 std::string columns(const testing::TestTerminal& term, int first, int last) {
     return term.row(status_row)
