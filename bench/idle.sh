@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Idle cost: nelmo with its default shell, nothing happening, in a tmux pane. Reads the
-# process's CPU time from /proc/PID/stat over a span (20 s by default) and fails above 0.5%.
+# process's CPU time and its wake-ups from /proc over a span (20 s by default) and fails above
+# 0.05% of one CPU or 2 wake-ups a second (the status clock needs about one).
 # Usage: bench/idle.sh [NELMO] [SECONDS]
 set -euo pipefail
 nelmo=$(realpath "${1:-build/release/nelmo}")
@@ -25,11 +26,16 @@ if tmux -L "$socket" capture-pane -p | grep -q 'Press any key'; then
 fi
 sleep 1 # let start-up settle before measuring
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-hz=$(getconf CLK_TCK)
-before=$(cpu_ticks)
+# CPU time in nanoseconds (schedstat) and wake-ups (each sleep that ends is a voluntary switch).
+cpu_ns() { awk '{ print $1 }' "/proc/$pid/schedstat"; }
+switches() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$pid/status"; }
+cpu_before=$(cpu_ns)
+wakes_before=$(switches)
 sleep "$span"
-after=$(cpu_ticks)
-percent=$(awk -v t=$((after - before)) -v hz="$hz" -v s="$span" 'BEGIN { printf "%.3f", 100 * t / hz / s }')
-echo "idle CPU over ${span} s: ${percent}% ($((after - before)) ticks of 1/${hz} s)"
-awk -v p="$percent" 'BEGIN { exit !(p < 0.5) }' || { echo "FAIL: above 0.5%" >&2; exit 1; }
+cpu_after=$(cpu_ns)
+wakes_after=$(switches)
+percent=$(awk -v t=$((cpu_after - cpu_before)) -v s="$span" 'BEGIN { printf "%.4f", 100 * t / 1e9 / s }')
+per_second=$(awk -v w=$((wakes_after - wakes_before)) -v s="$span" 'BEGIN { printf "%.2f", w / s }')
+echo "idle over ${span} s: ${percent}% of one CPU, ${per_second} wake-ups a second"
+awk -v p="$percent" -v w="$per_second" 'BEGIN { exit !(p < 0.05 && w <= 2) }' ||
+    { echo "FAIL: above 0.05% or 2 wake-ups a second" >&2; exit 1; }

@@ -99,7 +99,7 @@ Pass main_loop_step(Terminal& t) {
 void main_loop(Terminal& t) {
     for (;;) {
         if (main_loop_step(t) == Pass::idle) {
-            t.platform.wait_until(t.platform.clock().now() + idle_sleep);
+            t.platform.wait_idle(screen::next_status_change(t));
         }
     }
 }
@@ -153,7 +153,7 @@ std::optional<platform::Key> poll_keyboard(Terminal& t) {
 platform::Key wait_key(Terminal& t) {
     for (;;) {
         if (const auto key = poll_keyboard(t)) return *key;
-        t.platform.wait_until(t.platform.clock().now() + idle_sleep);
+        t.platform.wait_idle(platform::TimePoint::max());
     }
 }
 

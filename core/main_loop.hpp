@@ -16,7 +16,6 @@ using namespace std::chrono_literals;
 
 inline constexpr platform::Duration beep_length = 140ms;
 inline constexpr platform::Duration short_pause = 250ms;
-inline constexpr platform::Duration idle_sleep = 50ms;
 
 enum class Pass : std::uint8_t { worked, idle };
 

@@ -106,6 +106,8 @@ constexpr std::uint32_t timer_ticks_at(std::int64_t seconds, std::int64_t nanose
         (seconds * timer_hz + nanoseconds * timer_hz / 1'000'000'000) / per_tick);
 }
 static_assert(timer_ticks_at(1, 0) == 18 && timer_ticks_at(3600, 0) == 65543);
+// One tick, rounded up: a wait of n ticks never ends before n ticks have passed.
+inline constexpr Duration timer_tick{54'925'494};
 static_assert(timer_ticks_at(86399, 999'999'999) == 1'573'042);
 
 class Clock {
@@ -268,6 +270,10 @@ class Platform {
     virtual void beep() = 0;
     // Sleeps until serial input, a key or a signal may be there, or the deadline passes.
     virtual void wait_until(TimePoint deadline) = 0;
+    // Sleeps while the terminal has nothing to do: as wait_until, with `next_change` the moment
+    // the status line next changes by itself (TimePoint::max() for never). A platform may wake
+    // sooner, at an idle step of its own.
+    virtual void wait_idle(TimePoint next_change) = 0;
     // A signal asked the program to end: the next polling point takes the exit path.
     virtual bool termination_requested() = 0;
     // Words the ending path shows ("NELMO Terminated...", a refusal's messages), to be shown

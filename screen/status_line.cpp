@@ -16,6 +16,7 @@ namespace {
 constexpr std::uint8_t lock_bits =
     platform::scroll_lock_bit | platform::num_lock_bit | platform::caps_lock_bit;
 constexpr std::uint8_t tick_nibble = 0xF0;
+constexpr std::uint32_t ticks_per_clock_step = 16; // the clock moves with the high nibble
 
 constexpr std::uint8_t carrier_detect_bit = 0x80;
 constexpr std::uint8_t data_set_ready_bit = 0x20;
@@ -238,6 +239,14 @@ void refresh_status(core::Terminal& t) {
         t.status.modem_status_cache = modem_status;
         show_modem_lines(t, modem_status);
     }
+}
+
+platform::TimePoint next_status_change(core::Terminal& t) {
+    if (t.settings.status_clock != 1) return platform::TimePoint::max();
+    auto& clock = t.platform.clock();
+    const std::uint32_t ticks_to_go =
+        ticks_per_clock_step - clock.timer_ticks() % ticks_per_clock_step;
+    return clock.now() + platform::timer_tick * ticks_to_go;
 }
 
 void draw_status_line(core::Terminal& t) {

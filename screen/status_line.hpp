@@ -44,6 +44,9 @@ void show_led(core::Terminal& t, int led);
 
 void refresh_lock_indicators(core::Terminal& t);
 void refresh_status(core::Terminal& t);
+// When refresh_status next draws the clock by itself (the tick count's next high nibble), or
+// TimePoint::max() when the row shows no clock.
+platform::TimePoint next_status_change(core::Terminal& t);
 void draw_status_line(core::Terminal& t);
 
 } // namespace nelmo::screen

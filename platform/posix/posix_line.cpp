@@ -10,8 +10,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// An empty read is not repeated sooner than this unless a poll saw the line readable.
-constexpr Duration empty_read_interval = 1ms;
 constexpr Duration retry_interval = 1s;
 
 TimePoint steady_now() {
@@ -47,11 +45,11 @@ void PosixLine::queue_output(std::span<const std::uint8_t> bytes) {
 }
 
 bool PosixLine::read_chunk() {
-    if (fd_ < 0) return false;
-    if (!readable_ && steady_now() - last_empty_read_ < empty_read_interval) return false;
+    if (fd_ < 0 || (drained_ && !readable_)) return false;
     std::array<std::uint8_t, chunk_size> raw{};
     const ssize_t n = ::read(fd_, raw.data(), raw.size());
     readable_ = false;
+    drained_ = n < 0 && errno == EAGAIN;
     if (n > 0) {
         event_next_ = 0;
         event_count_ = decode(std::span(raw.data(), static_cast<std::size_t>(n)), events_);
@@ -62,7 +60,6 @@ bool PosixLine::read_chunk() {
         lost();
         return false;
     }
-    last_empty_read_ = steady_now();
     return false;
 }
 
@@ -76,6 +73,21 @@ std::optional<SerialEvent> PosixLine::next_event(bool may_receive) {
     if (!may_receive) return std::nullopt;
     if (!has_buffered_input() && !read_chunk()) return std::nullopt;
     return events_[event_next_++];
+}
+
+// Received bytes come from the event buffer as long as they carry no line status; a pending
+// transmitter interrupt goes first, through next_event.
+std::size_t PosixLine::receive_bytes(std::span<std::uint8_t> into) {
+    if (!output_.empty()) flush_output();
+    if (transmitter_interrupt_) return 0;
+    may_receive_ = true;
+    if (!has_buffered_input() && !read_chunk()) return 0;
+    std::size_t count = 0;
+    while (count < into.size() && event_next_ < event_count_ &&
+           events_[event_next_].cause == SerialEvent::Cause::received_data) {
+        into[count++] = events_[event_next_++].data;
+    }
+    return count;
 }
 
 // A line that is down keeps the byte: the transmitter stays busy until the line is back.

@@ -46,6 +46,7 @@ class PosixLine : public SerialLine {
     virtual std::string open() { return {}; }
 
     std::optional<SerialEvent> next_event(bool may_receive) override;
+    std::size_t receive_bytes(std::span<std::uint8_t> into) override;
     bool transmitter_empty() override { return fd_ >= 0 && output_.empty(); }
     void transmit(std::uint8_t byte) override;
     std::uint8_t modem_status() final { return deltas_.with_deltas(modem_lines()); }
@@ -109,9 +110,9 @@ class PosixLine : public SerialLine {
     bool transmitter_interrupt_ = false;
     bool may_receive_ = false;
     bool readable_ = true;
+    bool drained_ = false; // the last read found nothing: wait for a poll to say there is more
     bool retrying_ = false;
     TimePoint next_retry_{};
-    TimePoint last_empty_read_{};
     void (*on_chunk_)(void*) = nullptr;
     void* on_chunk_context_ = nullptr;
 };

@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr Duration paint_interval = 16ms; // about 60 paints a second while bytes flow
+constexpr Duration paint_interval = 16667us; // at most 60 paints a second while bytes flow
 constexpr Duration keyboard_interval = 1ms;
 constexpr Duration longest_sleep = 50ms;
 constexpr Duration drop_beep_interval = 140ms;
@@ -222,11 +222,11 @@ void PosixPlatform::refresh_screen(bool at_once) {
     }
     if (HostTerminal::take_resized()) check_size();
     if (too_small_) return;
+    if (!paint_pending()) return;
+    const TimePoint now = clock_.now();
+    if (!at_once && now - last_paint_ < paint_interval) return;
     const std::uint64_t generation = video().generation();
     const std::uint64_t view_generation = history_view_.generation();
-    if (generation == painted_generation_ && view_generation == painted_view_generation_) return;
-    const TimePoint now = pace_now();
-    if (!at_once && now - last_paint_ < paint_interval) return;
     paint_buffer_.clear();
     if (history_view_.is_open()) {
         painter_.paint(history_view_.frame(), history_view_.cursor(), CursorStyle::block,
@@ -240,8 +240,25 @@ void PosixPlatform::refresh_screen(bool at_once) {
     last_paint_ = now;
 }
 
+bool PosixPlatform::paint_pending() {
+    return host_.active() && !too_small_ &&
+           (video().generation() != painted_generation_ ||
+            history_view_.generation() != painted_view_generation_);
+}
+
+// Timed waits keep to short sleeps; the idle wait sleeps until something is due.
 void PosixPlatform::wait_until(TimePoint deadline) {
-    refresh_screen(true);
+    sleep_until(std::min(deadline, clock_.now() + longest_sleep));
+}
+
+void PosixPlatform::wait_idle(TimePoint next_change) {
+    sleep_until(next_change);
+}
+
+// A change to the screen is painted once the paint interval has passed since the last paint,
+// so a flood is painted about 60 times a second and its end within the interval.
+void PosixPlatform::sleep_until(TimePoint deadline) {
+    refresh_screen(false);
     printer_.flush();
     TimePoint now = clock_.now();
     for (const auto& line : lines_)
@@ -254,7 +271,8 @@ void PosixPlatform::wait_until(TimePoint deadline) {
     }
     // An Esc whose time is up is settled now: its passed deadline would end every wait at once.
     expire_escape(keys_, clock_);
-    TimePoint until = std::min(deadline, now + longest_sleep);
+    TimePoint until = deadline;
+    if (paint_pending()) until = std::min(until, last_paint_ + paint_interval);
     if (const auto escape = keys_.deadline()) until = std::min(until, *escape);
     for (const auto& line : lines_) {
         if (const auto at = line->next_service()) until = std::min(until, *at);
@@ -283,7 +301,8 @@ void PosixPlatform::wait_until(TimePoint deadline) {
     const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(until - now);
     timespec timeout{static_cast<time_t>(wait.count() / 1000000000),
                      static_cast<long>(wait.count() % 1000000000)};
-    const int ready = ::ppoll(fds.data(), count, &timeout, nullptr);
+    const bool forever = until == TimePoint::max();
+    const int ready = ::ppoll(fds.data(), count, forever ? nullptr : &timeout, nullptr);
     if (ready <= 0) return;
     if (fds[0].revents != 0) {
         keyboard_readable_ = true;

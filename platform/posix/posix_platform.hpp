@@ -104,6 +104,7 @@ class PosixPlatform final : public Platform {
     Files& files() override { return files_; }
     void beep() override;
     void wait_until(TimePoint deadline) override;
+    void wait_idle(TimePoint next_change) override;
     bool termination_requested() override { return HostTerminal::termination_signal() != 0; }
     void exit_message(std::string_view text) override { exit_text_ += text; }
 
@@ -115,6 +116,10 @@ class PosixPlatform final : public Platform {
     bool keyboard_wanted() const { return dropping_keys_ || keys_.room() > 0; }
     // Paints when the screen changed and the last paint is old enough (or `at_once`).
     void refresh_screen(bool at_once);
+    // A change is waiting for the paint interval to pass.
+    bool paint_pending();
+    // Sleeps in poll until input, a signal, the deadline, or the next paint or line service.
+    void sleep_until(TimePoint deadline);
     void check_size();
     static void on_line_chunk(void* self);
 
@@ -133,7 +138,7 @@ class PosixPlatform final : public Platform {
     std::string paint_buffer_;
     std::uint64_t painted_generation_ = ~std::uint64_t{0};
     std::uint64_t painted_view_generation_ = 0;
-    TimePoint last_paint_{};
+    TimePoint last_paint_{}; // on the platform clock
     TimePoint last_keyboard_read_{};
     TimePoint last_drop_beep_{};
     bool keyboard_readable_ = true;

@@ -235,6 +235,7 @@ class VirtualFiles final : public Files {
 
 class VirtualPlatform final : public Platform {
   public:
+    static constexpr Duration idle_step = std::chrono::milliseconds(50);
     VirtualPlatform();
 
     SerialLine& serial_line(int port_index) override { return port_index == 1 ? com2 : com1; }
@@ -245,6 +246,9 @@ class VirtualPlatform final : public Platform {
     Files& files() override { return disk; }
     void beep() override { beeps++; }
     void wait_until(TimePoint deadline) override;
+    // A short step whatever the status line will do, so that a replay's timing never depends
+    // on the clock.
+    void wait_idle(TimePoint) override { wait_until(time.now() + idle_step); }
     bool termination_requested() override { return terminate; }
     void exit_message(std::string_view text) override { exit_text += text; }
 

@@ -406,6 +406,7 @@ class TimedLinePlatform final : public platform::Platform {
     platform::Files& files() override { return inner.disk; }
     void beep() override { inner.beep(); }
     void wait_until(platform::TimePoint deadline) override { inner.wait_until(deadline); }
+    void wait_idle(platform::TimePoint next_change) override { inner.wait_idle(next_change); }
     bool termination_requested() override { return false; }
     void exit_message(std::string_view text) override { inner.exit_message(text); }
 

@@ -247,6 +247,26 @@ TEST_F(StatusLineTest, ClockIsRedrawnOncePerSixteenTicks) {
     EXPECT_EQ(columns(term, 50, 57), expected);
 }
 
+// The idle terminal sleeps until the clock next moves: that moment must be the first one at
+// which the tick count's high nibble has changed, within one tick, wherever in a block it starts.
+TEST_F(StatusLineTest, NextChangeIsWhenTheClockNextMoves) {
+    term.t.settings.status_clock = 1;
+    auto& clock = term.platform.time;
+    for (int step = 0; step < 40; ++step) {
+        clock.advance(7ms);
+        const auto nibble = clock.timer_ticks() & 0xF0;
+        const auto start = clock.now();
+        const auto change = next_status_change(term.t);
+        clock.set(change);
+        EXPECT_NE(clock.timer_ticks() & 0xF0, nibble) << "step " << step;
+        clock.set(change - platform::timer_tick);
+        EXPECT_EQ(clock.timer_ticks() & 0xF0, nibble) << "step " << step << ", not a tick late";
+        clock.set(start);
+    }
+    term.t.settings.status_clock = 0;
+    EXPECT_EQ(next_status_change(term.t), platform::TimePoint::max()) << "no clock, no change";
+}
+
 TEST(DrawStatusLine, ShowsTheIndicatorsOfTheCurrentState) {
     testing::TestTerminal term;
     auto& e = term.t.emulator;
