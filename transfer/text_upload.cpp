@@ -63,7 +63,7 @@ Upload between_bytes(core::Terminal& t) {
         if (look_at_keyboard(t) == Upload::ended) return Upload::ended;
         drain_ring(t);
         if (t.flow.xoff_received != 1) return Upload::going_on;
-        t.platform.wait_until(t.platform.clock().now() + core::idle_sleep);
+        t.platform.wait_idle(screen::next_status_change(t));
     }
 }
 
