@@ -3,6 +3,7 @@
 // serial interrupt served.
 #pragma once
 
+#include "core/durations.hpp"
 #include "platform/platform.hpp"
 
 #include <chrono>
@@ -11,11 +12,6 @@
 namespace nelmo::core {
 
 struct Terminal;
-
-using namespace std::chrono_literals;
-
-inline constexpr platform::Duration beep_length = 140ms;
-inline constexpr platform::Duration short_pause = 250ms;
 
 enum class Pass : std::uint8_t { worked, idle };
 

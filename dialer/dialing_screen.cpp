@@ -4,6 +4,7 @@
 // Messages on row 24 blank the row first, so a short message never shows a longer one's tail.
 #include "dialer/dialing_screen.hpp"
 
+#include "core/durations.hpp"
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
 #include "dialer/dialing_directory.hpp"
@@ -216,7 +217,7 @@ Next store_directory(core::Terminal& t, std::uint8_t) {
 // The modem's escape sequence, its guard time, and the Hayes hang-up command.
 Next hang_up(core::Terminal& t, std::uint8_t) {
     send_text(t, "+++");
-    core::pause(t, hang_up_wait);
+    core::pause(t, core::hang_up_wait);
     send_text(t, "ATH0\r");
     show_message(t, hung_up_message);
     return Next::stay;

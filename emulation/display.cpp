@@ -2,6 +2,7 @@
 // Scroll Lock hold waits on the platform clock in short steps, serving the line meanwhile.
 #include "emulation/display.hpp"
 
+#include "core/durations.hpp"
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
 #include "emulation/cursor.hpp"
@@ -20,13 +21,11 @@ namespace nelmo::emulation {
 
 namespace {
 
-using namespace std::chrono_literals;
 using CharsetMap = std::array<Byte, 256>;
 
 constexpr int page = screen::terminal_page;
 using platform::last_column;
 using platform::last_terminal_row;
-constexpr platform::Duration scroll_lock_step = 50ms;
 
 constexpr Byte bell = 0x07;
 constexpr Byte backspace = 0x08;
@@ -114,7 +113,7 @@ void hold_while_scroll_lock(core::Terminal& t) {
     screen::refresh_lock_indicators(t);
     while (scroll_lock_on(t)) {
         screen::refresh_status(t);
-        core::pause(t, scroll_lock_step);
+        core::pause(t, core::scroll_lock_step);
     }
     screen::refresh_lock_indicators(t);
 }

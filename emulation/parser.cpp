@@ -2,6 +2,7 @@
 // are read up to the final and dropped; inside a sequence bit 7 of every byte is cleared.
 #include "emulation/parser.hpp"
 
+#include "core/durations.hpp"
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
 #include "emulation/dispatch.hpp"
@@ -16,10 +17,7 @@ namespace nelmo::emulation {
 
 namespace {
 
-using namespace std::chrono_literals;
-
 // How long the reader waits for the next byte of a sequence before it drops it.
-constexpr platform::Duration sequence_timeout = 500ms;
 
 constexpr Byte control_sequence_introducer = '[';
 constexpr Byte cancel = 0x18;
@@ -78,7 +76,7 @@ void parse_escape(core::Terminal& t, std::uint8_t) {
 }
 
 std::uint8_t read_sequence_byte(core::Terminal& t) {
-    const auto byte = serial::receive_byte(t, sequence_timeout);
+    const auto byte = serial::receive_byte(t, core::sequence_timeout);
     if (!byte) {
         core::beep(t);
         return dropped_sequence;

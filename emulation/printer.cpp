@@ -3,6 +3,7 @@
 // asked again. Media copy as a whole is refused while no printer is ready.
 #include "emulation/printer.hpp"
 
+#include "core/durations.hpp"
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
 #include "emulation/value_table.hpp"
@@ -16,9 +17,6 @@ namespace {
 
 constexpr std::uint8_t printer_fault_bits =
     platform::printer_time_out | platform::printer_io_error | platform::printer_out_of_paper;
-// How long a byte waits for a busy printer, as the BIOS print service waits with a time-out
-// of its own, before it is lost and the status reports the time-out.
-constexpr platform::Duration printer_timeout = std::chrono::seconds(10);
 constexpr std::uint8_t line_feed = 0x0A;
 constexpr std::uint8_t carriage_return = 0x0D;
 constexpr std::uint8_t form_feed = 0x0C;
@@ -105,7 +103,7 @@ void printer_out(core::Terminal& t, std::uint8_t byte) {
     }
     if (timed_out != 0) return;
     auto& clock = t.platform.clock();
-    const auto deadline = clock.now() + printer_timeout;
+    const auto deadline = clock.now() + core::printer_timeout;
     for (;;) {
         core::device_wait(t, deadline);
         serial::deliver_serial_interrupts(t);

@@ -3,6 +3,7 @@
 #include "emulation/reports.hpp"
 
 #include "core/terminal.hpp"
+#include "core/two_digits.hpp"
 #include "emulation/printer.hpp"
 #include "emulation/value_table.hpp"
 
@@ -26,11 +27,6 @@ constexpr std::size_t answerback_length = 20;
 void send_text(core::Terminal& t, std::string_view text) {
     for (const char c : text)
         serial::send_to_host(t, static_cast<std::uint8_t>(c));
-}
-
-void put_two_digits(char* at, int value) {
-    at[0] = static_cast<char>('0' + value / 10 % 10);
-    at[1] = static_cast<char>('0' + value % 10);
 }
 
 using Report = void (*)(core::Terminal& t);
@@ -84,8 +80,8 @@ void report_terminal_ok(core::Terminal& t) {
 void report_cursor_position(core::Terminal& t) {
     std::array<char, 8> report{'\033', '[', 'r', 'r', ';', 'c', 'c', 'R'};
     const auto at = t.video.get_cursor(screen::terminal_page);
-    put_two_digits(&report[5], at.column + 1);
-    put_two_digits(&report[2], at.row + 1);
+    core::put_two_digits(&report[5], at.column + 1);
+    core::put_two_digits(&report[2], at.row + 1);
     send_text(t, std::string_view(report.data(), report.size()));
 }
 

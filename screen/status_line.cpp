@@ -3,7 +3,9 @@
 // the screen only on change; the clock is redrawn when the tick counter's high nibble moves.
 #include "screen/status_line.hpp"
 
+#include "core/durations.hpp"
 #include "core/terminal.hpp"
+#include "core/two_digits.hpp"
 #include "keyboard/key_tables.hpp"
 
 #include <cstddef>
@@ -15,8 +17,8 @@ namespace {
 
 constexpr std::uint8_t lock_bits =
     platform::scroll_lock_bit | platform::num_lock_bit | platform::caps_lock_bit;
-constexpr std::uint8_t tick_nibble = 0xF0;
-constexpr std::uint32_t ticks_per_clock_step = 16; // the clock moves with the high nibble
+// The tick count's lowest byte, without the ticks inside one block of the status clock.
+constexpr auto tick_nibble = static_cast<std::uint8_t>(~(core::status_clock_ticks - 1));
 
 constexpr std::uint8_t carrier_detect_bit = 0x80;
 constexpr std::uint8_t data_set_ready_bit = 0x20;
@@ -147,12 +149,6 @@ void show_bit_marks(core::Terminal& t, Field group, std::span<const BitMark> mar
     }
 }
 
-void put_two_digits(char* at, int value) {
-    const int bounded = value < 0 ? 0 : value % 100;
-    at[0] = static_cast<char>('0' + bounded / 10);
-    at[1] = static_cast<char>('0' + bounded % 10);
-}
-
 } // namespace
 
 void write_status_text(core::Terminal& t, int column, std::string_view text) {
@@ -195,11 +191,11 @@ void show_capture(core::Terminal& t, bool active) {
 
 void show_clock(core::Terminal& t, const platform::TimeOfDay& now) {
     auto& text = t.status.clock_text;
-    put_two_digits(&text[0], now.hours);
+    core::put_two_digits(&text[0], now.hours);
     text[2] = ':';
-    put_two_digits(&text[3], now.minutes);
+    core::put_two_digits(&text[3], now.minutes);
     text[5] = ':';
-    put_two_digits(&text[6], now.seconds);
+    core::put_two_digits(&text[6], now.seconds);
     write_status_text(t, place(Field::clock).column, std::string_view(text.data(), text.size()));
 }
 
@@ -245,7 +241,7 @@ platform::TimePoint next_status_change(core::Terminal& t) {
     if (t.settings.status_clock != 1) return platform::TimePoint::max();
     auto& clock = t.platform.clock();
     const std::uint32_t ticks_to_go =
-        ticks_per_clock_step - clock.timer_ticks() % ticks_per_clock_step;
+        core::status_clock_ticks - clock.timer_ticks() % core::status_clock_ticks;
     return clock.now() + platform::timer_tick * ticks_to_go;
 }
 

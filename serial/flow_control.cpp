@@ -1,5 +1,6 @@
 #include "serial/flow_control.hpp"
 
+#include "core/durations.hpp"
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
 #include "screen/status_line.hpp"
@@ -12,15 +13,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr platform::Duration break_length = 750ms;
-constexpr platform::Duration transmitter_wait = 2s;
-
 // The XOFF goes straight to the transmitter, bypassing `send_to_host` and its filter. The wait
 // gives up after the transmitter time-out, so a line that has gone away cannot hang the program.
 void wait_transmitter_empty(core::Terminal& t) {
     auto& line = t.line();
     auto& clock = t.platform.clock();
-    const auto deadline = clock.now() + transmitter_wait;
+    const auto deadline = clock.now() + core::transmitter_wait;
     while (!line.transmitter_empty() && clock.now() < deadline) {
         t.platform.wait_until(std::min(deadline, clock.now() + 1ms));
     }
@@ -66,7 +64,7 @@ void send_break(core::Terminal& t) {
     if (t.settings.eot_break == 1) send_to_host(t, 0x04);
     core::beep(t);
     t.line().set_break(true);
-    core::pause(t, break_length);
+    core::pause(t, core::break_length);
     t.line().set_break(false);
     core::beep(t);
 }

@@ -1,4 +1,5 @@
 // The serial line: programming it, serving its interrupt into the ring, and transmitting.
+#include "core/durations.hpp"
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
 #include "serial/flow_control.hpp"
@@ -11,9 +12,6 @@ namespace nelmo::serial {
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr platform::Duration transmitter_wait = 2s;
 constexpr Byte line_error_bits = 0x0E;
 
 // While the host takes nothing, keys typed beyond the keyboard's bound are read and dropped
@@ -209,7 +207,7 @@ void ring_reset(core::Terminal& t) {
 
 void transmit_byte(core::Terminal& t, Byte byte) {
     auto& clock = t.platform.clock();
-    auto deadline = clock.now() + transmitter_wait;
+    auto deadline = clock.now() + core::transmitter_wait;
     for (;;) {
         deliver_serial_interrupts(t);
         if (t.port.tx_ready == 1) break;
@@ -217,7 +215,7 @@ void transmit_byte(core::Terminal& t, Byte byte) {
             if (!t.port.transmitter_stuck) note_transmitter_stuck(t, true);
             core::beep(t);
             init_serial_port(t);
-            deadline = clock.now() + transmitter_wait;
+            deadline = clock.now() + core::transmitter_wait;
             continue;
         }
         core::device_wait(t, deadline);

@@ -1,6 +1,7 @@
 #include "transfer/xmodem_protocol.hpp"
 
 #include "core/dos_hooks.hpp"
+#include "core/durations.hpp"
 #include "core/main_loop.hpp"
 #include "core/startup.hpp"
 #include "core/terminal.hpp"
@@ -17,15 +18,12 @@ namespace nelmo::transfer {
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr platform::Duration xmodem_unit = 1s;
 constexpr std::uint8_t ctrl_x = 0x18;
 
 } // namespace
 
 std::optional<std::uint8_t> xmodem_wait_byte(core::Terminal& t, int units) {
-    const auto byte = serial::receive_byte(t, units * xmodem_unit);
+    const auto byte = serial::receive_byte(t, units * core::xmodem_unit);
     if (byte) {
         auto& x = t.xmodem;
         x.block_sum = static_cast<std::uint8_t>(x.block_sum + *byte);
@@ -51,7 +49,7 @@ KeyCheck xmodem_key_check(core::Terminal& t) {
 
 void wait_for_quiet(core::Terminal& t, int units) {
     auto& clock = t.platform.clock();
-    const auto limit = clock.now() + quiet_spell_limit * xmodem_unit;
+    const auto limit = clock.now() + quiet_spell_limit * core::xmodem_unit;
     while (xmodem_wait_byte(t, units)) {
         if (clock.now() >= limit) return;
     }

@@ -19,6 +19,7 @@
 namespace nelmo::dialer {
 namespace {
 
+using namespace std::chrono_literals;
 using platform::CursorPosition;
 using platform::Key;
 
@@ -355,7 +356,7 @@ TEST_F(DialingScreen, HangUpSendsEscapeThenAth0AndSaysSo) {
     const auto start = term.platform.time.now();
     EXPECT_FALSE(run(Script{}.to_column(5).press(f5)));
     EXPECT_EQ(term.sent(), "+++ATH0\r");
-    EXPECT_GE(term.platform.time.now() - start, hang_up_wait);
+    EXPECT_GE(term.platform.time.now() - start, core::hang_up_wait);
     EXPECT_EQ(row(24), "Phone line ON Hook (hang up).");
     EXPECT_EQ(dialing_cursor(), (CursorPosition{12, 5})) << "the screen stays up, cursor back";
     EXPECT_EQ(term.t.ring.ring_count, 1) << "a reply during the wait waits in the ring";
@@ -433,7 +434,7 @@ TEST(HangUpTiming, WaitsThreeAndAHalfSecondsBetweenTheEscapeAndTheCommand) {
     }();
     EXPECT_EQ(bytes, "+++ATH0\r");
     EXPECT_EQ(machine.sent[2].at, machine.sent[0].at) << "the escape goes out at once";
-    EXPECT_EQ(machine.sent[3].at - machine.sent[2].at, hang_up_wait);
+    EXPECT_EQ(machine.sent[3].at - machine.sent[2].at, core::hang_up_wait);
     EXPECT_EQ(machine.sent[7].at, machine.sent[3].at) << "and so does the command";
 }
 
