@@ -6,6 +6,7 @@
 
 #include "core/durations.hpp"
 #include "core/main_loop.hpp"
+#include "core/table_builder.hpp"
 #include "core/terminal.hpp"
 #include "dialer/dialing_directory.hpp"
 #include "platform/scan_codes.hpp"
@@ -225,10 +226,7 @@ Next hang_up(core::Terminal& t, std::uint8_t) {
 
 using KeyHandler = Next (*)(core::Terminal& t, std::uint8_t code);
 
-struct KeyRow {
-    std::uint8_t key;
-    KeyHandler handler;
-};
+using KeyRow = core::KeyRow<KeyHandler>;
 
 constexpr KeyRow character_rows[] = {
     {0x1B, leave      }, // ESC
@@ -256,17 +254,8 @@ constexpr KeyRow extended_rows[] = {
 
 using KeyTable = std::array<KeyHandler, 256>;
 
-template <std::size_t N>
-constexpr KeyTable make_key_table(const KeyRow (&rows)[N], KeyHandler otherwise) {
-    KeyTable table{};
-    table.fill(otherwise);
-    for (const auto& row : rows)
-        table[row.key] = row.handler;
-    return table;
-}
-
-constexpr KeyTable character_keys = make_key_table(character_rows, type_character);
-constexpr KeyTable extended_keys = make_key_table(extended_rows, refuse);
+constexpr KeyTable character_keys = core::build_table<256>(character_rows, type_character);
+constexpr KeyTable extended_keys = core::build_table<256>(extended_rows, refuse);
 
 Next act_on_key(core::Terminal& t, platform::Key key) {
     if (key.extended()) return extended_keys[key.scan](t, key.scan);

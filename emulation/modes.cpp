@@ -4,9 +4,9 @@
 #include "emulation/modes.hpp"
 
 #include "core/main_loop.hpp"
+#include "core/table_builder.hpp"
 #include "core/terminal.hpp"
 #include "emulation/cursor.hpp"
-#include "emulation/value_table.hpp"
 #include "emulation/vt52.hpp"
 #include "screen/status_line.hpp"
 #include "transfer/transfer_commands.hpp"
@@ -23,65 +23,47 @@ constexpr Byte bold_and_blink = platform::bold_bit | platform::blink_bit;
 // Whether the parameter loop goes on after a mode: leaving normal operation ends it.
 enum class Next : std::uint8_t { go_on, stop };
 
-using ModeHandler = Next (*)(core::Terminal& t);
+// One handler per mode: `on` for SM, off for RM.
+using ModeHandler = Next (*)(core::Terminal& t, bool on);
 
-Next no_mode(core::Terminal&) {
+Byte flag(bool on) {
+    return on ? 1 : 0;
+}
+
+Next no_mode(core::Terminal&, bool) {
     return Next::go_on;
 }
 
-Next lock_keyboard(core::Terminal& t) {
-    t.emulator.kbd_locked = 1;
-    screen::show_kbd_locked(t, true);
+Next keyboard_action(core::Terminal& t, bool on) {
+    t.emulator.kbd_locked = flag(on);
+    screen::show_kbd_locked(t, on);
     return Next::go_on;
 }
 
-Next unlock_keyboard(core::Terminal& t) {
-    t.emulator.kbd_locked = 0;
-    screen::show_kbd_locked(t, false);
+Next insertion_replacement(core::Terminal& t, bool on) {
+    t.emulator.insert_mode = flag(on);
     return Next::go_on;
 }
 
-Next insert_mode_on(core::Terminal& t) {
-    t.emulator.insert_mode = 1;
+// Set means the host echoes: the terminal's own echo goes off.
+Next send_receive(core::Terminal& t, bool on) {
+    t.settings.local_echo = flag(!on);
     return Next::go_on;
 }
 
-Next insert_mode_off(core::Terminal& t) {
-    t.emulator.insert_mode = 0;
+Next line_feed_new_line(core::Terminal& t, bool on) {
+    t.settings.new_line = flag(on);
     return Next::go_on;
 }
 
-Next local_echo_off(core::Terminal& t) {
-    t.settings.local_echo = 0;
+Next cursor_keys(core::Terminal& t, bool on) {
+    t.emulator.cursor_key_mode = flag(on);
     return Next::go_on;
 }
 
-Next local_echo_on(core::Terminal& t) {
-    t.settings.local_echo = 1;
-    return Next::go_on;
-}
-
-Next new_line_on(core::Terminal& t) {
-    t.settings.new_line = 1;
-    return Next::go_on;
-}
-
-Next new_line_off(core::Terminal& t) {
-    t.settings.new_line = 0;
-    return Next::go_on;
-}
-
-Next cursor_key_mode_on(core::Terminal& t) {
-    t.emulator.cursor_key_mode = 1;
-    return Next::go_on;
-}
-
-Next cursor_key_mode_off(core::Terminal& t) {
-    t.emulator.cursor_key_mode = 0;
-    return Next::go_on;
-}
-
-Next vt52_mode(core::Terminal& t) {
+// Only the reset does something: it leaves ANSI mode for VT52 mode.
+Next ansi_mode(core::Terminal& t, bool on) {
+    if (on) return Next::go_on;
     enter_vt52_mode(t);
     return Next::stop;
 }
@@ -100,129 +82,83 @@ void swap_screen(core::Terminal& t, Byte light) {
     repaint_attributes(t);
 }
 
-Next light_screen(core::Terminal& t) {
-    if (t.settings.screen_light == 0) swap_screen(t, 1);
+// Light on set, dark on reset; a screen already so stays as it is.
+Next screen_mode(core::Terminal& t, bool on) {
+    if (t.settings.screen_light == flag(!on)) swap_screen(t, flag(on));
     return Next::go_on;
 }
 
-Next dark_screen(core::Terminal& t) {
-    if (t.settings.screen_light == 1) swap_screen(t, 0);
-    return Next::go_on;
-}
-
-Next origin_mode_on(core::Terminal& t) {
-    t.emulator.top_limit = t.emulator.top_margin;
+Next origin_mode(core::Terminal& t, bool on) {
+    t.emulator.top_limit = on ? t.emulator.top_margin : Byte{0};
     home_cursor(t);
     return Next::go_on;
 }
 
-Next origin_mode_off(core::Terminal& t) {
-    t.emulator.top_limit = 0;
-    home_cursor(t);
+Next wraparound(core::Terminal& t, bool on) {
+    t.settings.wraparound = flag(on);
     return Next::go_on;
 }
 
-Next wraparound_on(core::Terminal& t) {
-    t.settings.wraparound = 1;
+// Keys typed while autorepeat was on are dropped when it goes off.
+Next autorepeat(core::Terminal& t, bool on) {
+    if (!on) t.platform.keyboard().flush();
+    t.settings.autorepeat = flag(on);
     return Next::go_on;
 }
 
-Next wraparound_off(core::Terminal& t) {
-    t.settings.wraparound = 0;
+Next print_form_feed(core::Terminal& t, bool on) {
+    t.settings.print_form_feed = flag(on);
     return Next::go_on;
 }
 
-Next autorepeat_on(core::Terminal& t) {
-    t.settings.autorepeat = 1;
+Next print_extent(core::Terminal& t, bool on) {
+    t.settings.print_extent_full = flag(on);
     return Next::go_on;
 }
 
-// Keys typed while autorepeat was on are dropped with it.
-Next autorepeat_off(core::Terminal& t) {
-    t.platform.keyboard().flush();
-    t.settings.autorepeat = 0;
-    return Next::go_on;
-}
-
-Next print_form_feed_on(core::Terminal& t) {
-    t.settings.print_form_feed = 1;
-    return Next::go_on;
-}
-
-Next print_form_feed_off(core::Terminal& t) {
-    t.settings.print_form_feed = 0;
-    return Next::go_on;
-}
-
-Next print_extent_full_on(core::Terminal& t) {
-    t.settings.print_extent_full = 1;
-    return Next::go_on;
-}
-
-Next print_extent_full_off(core::Terminal& t) {
-    t.settings.print_extent_full = 0;
-    return Next::go_on;
-}
-
-Next host_receive(core::Terminal& t) {
+// The host asks for a transfer with the set; RM never reaches these modes.
+Next host_receive(core::Terminal& t, bool on) {
+    if (!on) return Next::go_on;
     t.transfer.host_requested_receive = 1;
     transfer::receive_file_command(t);
     return Next::stop;
 }
 
-Next host_send(core::Terminal& t) {
+Next host_send(core::Terminal& t, bool on) {
+    if (!on) return Next::go_on;
     t.transfer.host_requested_send = 1;
     transfer::send_file_command(t);
     return Next::stop;
 }
 
-using ModeRow = ValueRow<ModeHandler>;
+using ModeRow = core::KeyRow<ModeHandler>;
 
-constexpr ModeRow ansi_set_rows[] = {
-    {2,  lock_keyboard }, // KAM
-    {4,  insert_mode_on}, // IRM
-    {12, local_echo_off}, // SRM
-    {20, new_line_on   }, // LNM
+constexpr ModeRow ansi_rows[] = {
+    {2,  keyboard_action      }, // KAM
+    {4,  insertion_replacement}, // IRM
+    {12, send_receive         }, // SRM
+    {20, line_feed_new_line   }, // LNM
 };
 
-constexpr ModeRow ansi_reset_rows[] = {
-    {2,  unlock_keyboard}, // KAM
-    {4,  insert_mode_off}, // IRM
-    {12, local_echo_on  }, // SRM
-    {20, new_line_off   }, // LNM
-};
-
-constexpr ModeRow dec_set_rows[] = {
-    {1,  cursor_key_mode_on  }, // DECCKM
-    {5,  light_screen        }, // DECSCNM
-    {6,  origin_mode_on      }, // DECOM
-    {7,  wraparound_on       }, // DECAWM
-    {8,  autorepeat_on       }, // DECARM
-    {18, print_form_feed_on  }, // DECPFF
-    {19, print_extent_full_on}, // DECPEX
-    {21, host_receive        }, // host-requested receive
-    {22, host_send           }, // host-requested send
-};
-
-constexpr ModeRow dec_reset_rows[] = {
-    {1,  cursor_key_mode_off  }, // DECCKM
-    {2,  vt52_mode            }, // DECANM
-    {5,  dark_screen          }, // DECSCNM
-    {6,  origin_mode_off      }, // DECOM
-    {7,  wraparound_off       }, // DECAWM
-    {8,  autorepeat_off       }, // DECARM
-    {18, print_form_feed_off  }, // DECPFF
-    {19, print_extent_full_off}, // DECPEX
+constexpr ModeRow dec_rows[] = {
+    {1,  cursor_keys    }, // DECCKM
+    {2,  ansi_mode      }, // DECANM
+    {5,  screen_mode    }, // DECSCNM
+    {6,  origin_mode    }, // DECOM
+    {7,  wraparound     }, // DECAWM
+    {8,  autorepeat     }, // DECARM
+    {18, print_form_feed}, // DECPFF
+    {19, print_extent   }, // DECPEX
+    {21, host_receive   }, // host-requested receive
+    {22, host_send      }, // host-requested send
 };
 
 // SM knows the modes 0-22 and RM 0-20; larger values are ignored.
 constexpr std::size_t set_modes = 23;
 constexpr std::size_t reset_modes = 21;
 
-constexpr auto ansi_set_table = expand_values<set_modes>(ansi_set_rows, no_mode);
-constexpr auto ansi_reset_table = expand_values<reset_modes>(ansi_reset_rows, no_mode);
-constexpr auto dec_set_table = expand_values<set_modes>(dec_set_rows, no_mode);
-constexpr auto dec_reset_table = expand_values<reset_modes>(dec_reset_rows, no_mode);
+constexpr auto ansi_table = core::build_table<set_modes>(ansi_rows, no_mode);
+constexpr auto dec_table = core::build_table<set_modes>(dec_rows, no_mode);
 
 bool dec_private(const core::Terminal& t) {
     return t.emulator.intermediates[0] == '?';
@@ -233,12 +169,13 @@ std::size_t parameters_held(const core::Terminal& t) {
     return std::min<std::size_t>(t.emulator.param_count, t.emulator.params.size());
 }
 
-template <std::size_t Size>
-void run_modes(core::Terminal& t, const std::array<ModeHandler, Size>& table) {
+void run_modes(core::Terminal& t, bool on) {
+    const auto& table = dec_private(t) ? dec_table : ansi_table;
+    const std::size_t known = on ? set_modes : reset_modes;
     for (std::size_t i = 0; i < parameters_held(t); ++i) {
         const Byte mode = t.emulator.params[i];
-        if (mode >= Size) continue;
-        if (table[mode](t) == Next::stop) return;
+        if (mode >= known) continue;
+        if (table[mode](t, on) == Next::stop) return;
     }
 }
 
@@ -285,7 +222,7 @@ void reverse_on(core::Terminal& t) {
     t.emulator.current_attribute = t.emulator.reverse_attribute;
 }
 
-using RenditionRow = ValueRow<Rendition>;
+using RenditionRow = core::KeyRow<Rendition>;
 
 constexpr RenditionRow rendition_rows[] = {
     {0, all_attributes_off},
@@ -296,24 +233,16 @@ constexpr RenditionRow rendition_rows[] = {
     {7, reverse_on        },
 };
 
-constexpr auto rendition_table = expand_values<8>(rendition_rows, no_rendition);
+constexpr auto rendition_table = core::build_table<8>(rendition_rows, no_rendition);
 
 } // namespace
 
 void set_mode(core::Terminal& t, std::uint8_t) {
-    if (dec_private(t)) {
-        run_modes(t, dec_set_table);
-    } else {
-        run_modes(t, ansi_set_table);
-    }
+    run_modes(t, true);
 }
 
 void reset_mode(core::Terminal& t, std::uint8_t) {
-    if (dec_private(t)) {
-        run_modes(t, dec_reset_table);
-    } else {
-        run_modes(t, ansi_reset_table);
-    }
+    run_modes(t, false);
 }
 
 void select_graphic_rendition(core::Terminal& t, std::uint8_t) {

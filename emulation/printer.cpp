@@ -5,8 +5,8 @@
 
 #include "core/durations.hpp"
 #include "core/main_loop.hpp"
+#include "core/table_builder.hpp"
 #include "core/terminal.hpp"
-#include "emulation/value_table.hpp"
 
 #include <array>
 #include <utility>
@@ -21,6 +21,8 @@ constexpr std::uint8_t line_feed = 0x0A;
 constexpr std::uint8_t carriage_return = 0x0D;
 constexpr std::uint8_t form_feed = 0x0C;
 
+} // namespace
+
 void auto_print_on(core::Terminal& t) {
     if (printer_ready(t)) t.emulator.auto_print = 1;
 }
@@ -28,6 +30,8 @@ void auto_print_on(core::Terminal& t) {
 void auto_print_off(core::Terminal& t) {
     t.emulator.auto_print = 0;
 }
+
+namespace {
 
 // The host is asked to pause while lines are printed and the ring fills. The XON after printing
 // is left out while the ring itself holds the host back: the ring's own XON releases it later,
@@ -44,7 +48,7 @@ using MediaCopy = void (*)(core::Terminal& t);
 
 void no_copy(core::Terminal&) {}
 
-using MediaCopyRow = ValueRow<MediaCopy>;
+using MediaCopyRow = core::KeyRow<MediaCopy>;
 
 constexpr MediaCopyRow media_copy_rows[] = {
     {0, print_screen          },
@@ -59,8 +63,8 @@ constexpr MediaCopyRow private_media_copy_rows[] = {
 };
 
 // Media copy looks up the values 0-5; larger ones are ignored.
-constexpr auto media_copy_table = expand_values<6>(media_copy_rows, no_copy);
-constexpr auto private_media_copy_table = expand_values<6>(private_media_copy_rows, no_copy);
+constexpr auto media_copy_table = core::build_table<6>(media_copy_rows, no_copy);
+constexpr auto private_media_copy_table = core::build_table<6>(private_media_copy_rows, no_copy);
 
 } // namespace
 
@@ -70,25 +74,6 @@ void media_copy(core::Terminal& t, std::uint8_t) {
         t.emulator.intermediates[0] == '?' ? private_media_copy_table : media_copy_table;
     const std::uint8_t value = t.emulator.params[0];
     if (value < table.size()) table[value](t);
-}
-
-void vt52_print_cursor_line(core::Terminal& t, std::uint8_t) {
-    print_cursor_line(t);
-}
-void vt52_printer_controller_on(core::Terminal& t, std::uint8_t) {
-    printer_controller_on(t);
-}
-void vt52_printer_controller_off(core::Terminal& t, std::uint8_t) {
-    printer_controller_off(t);
-}
-void vt52_print_screen(core::Terminal& t, std::uint8_t) {
-    print_screen(t);
-}
-void vt52_auto_print_on(core::Terminal& t, std::uint8_t) {
-    auto_print_on(t);
-}
-void vt52_auto_print_off(core::Terminal& t, std::uint8_t) {
-    auto_print_off(t);
 }
 
 // A busy printer is waited for, the serial interrupt served and the quit key and signals

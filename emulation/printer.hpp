@@ -9,13 +9,7 @@ struct Terminal;
 
 namespace nelmo::emulation {
 
-void media_copy(core::Terminal& t, std::uint8_t code);                  // MC
-void vt52_print_cursor_line(core::Terminal& t, std::uint8_t code);      // VT52 ESC V
-void vt52_printer_controller_on(core::Terminal& t, std::uint8_t code);  // VT52 ESC W
-void vt52_printer_controller_off(core::Terminal& t, std::uint8_t code); // VT52 ESC X
-void vt52_print_screen(core::Terminal& t, std::uint8_t code);           // VT52 ESC ]
-void vt52_auto_print_on(core::Terminal& t, std::uint8_t code);          // VT52 ESC ^
-void vt52_auto_print_off(core::Terminal& t, std::uint8_t code);         // VT52 ESC _
+void media_copy(core::Terminal& t, std::uint8_t code); // MC
 
 void printer_out(core::Terminal& t, std::uint8_t byte);
 std::uint8_t printer_status(core::Terminal& t);
@@ -28,5 +22,7 @@ void print_cursor_line(core::Terminal& t);
 void printer_controller_on(core::Terminal& t); // only if ready
 void printer_controller_off(core::Terminal& t);
 void toggle_auto_print(core::Terminal& t); // only if ready
+void auto_print_on(core::Terminal& t);
+void auto_print_off(core::Terminal& t);
 
 } // namespace nelmo::emulation

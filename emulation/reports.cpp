@@ -2,10 +2,10 @@
 // stopped the terminal with XOFF gets none; the keyboard lock does not hold answers back.
 #include "emulation/reports.hpp"
 
+#include "core/table_builder.hpp"
 #include "core/terminal.hpp"
 #include "core/two_digits.hpp"
 #include "emulation/printer.hpp"
-#include "emulation/value_table.hpp"
 
 #include <array>
 #include <string_view>
@@ -33,7 +33,7 @@ using Report = void (*)(core::Terminal& t);
 
 void no_report(core::Terminal&) {}
 
-using ReportRow = ValueRow<Report>;
+using ReportRow = core::KeyRow<Report>;
 
 constexpr ReportRow status_rows[] = {
     {5, report_terminal_ok    },
@@ -45,8 +45,8 @@ constexpr ReportRow private_status_rows[] = {
 };
 
 // DSR looks up the values 0-15; larger ones are ignored.
-constexpr auto status_table = expand_values<16>(status_rows, no_report);
-constexpr auto private_status_table = expand_values<16>(private_status_rows, no_report);
+constexpr auto status_table = core::build_table<16>(status_rows, no_report);
+constexpr auto private_status_table = core::build_table<16>(private_status_rows, no_report);
 
 } // namespace
 

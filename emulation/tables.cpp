@@ -1,6 +1,7 @@
 // The dispatch tables, written as rows of byte ranges in the order of their definition and
-// expanded at compile time into the dense arrays the loop and the reader index. A
-// static_assert proves that the rows of each table cover every byte exactly once.
+// expanded at compile time into the dense arrays the loop and the reader index; the builder
+// proves that the rows of each table cover every byte exactly once.
+#include "core/table_builder.hpp"
 #include "emulation/cursor.hpp"
 #include "emulation/dispatch.hpp"
 #include "emulation/display.hpp"
@@ -27,15 +28,13 @@ constexpr Resume keys = Resume::keyboard_step;
 struct GroundRow {
     std::uint8_t first;
     std::uint8_t last;
-    Handler handler;
-    Resume resume;
+    GroundEntry entry;
+    constexpr GroundRow(std::uint8_t first_byte, std::uint8_t last_byte, Handler handler,
+                        Resume resume)
+        : first(first_byte), last(last_byte), entry{handler, resume} {}
 };
 
-struct FinalRow {
-    std::uint8_t first;
-    std::uint8_t last;
-    Handler handler;
-};
+using FinalRow = core::KeyRangeRow<Handler>;
 
 constexpr GroundRow ground_rows[] = {
     {0x00, 0x03, ignored,               top }, // NUL SOH STX ETX
@@ -87,33 +86,33 @@ constexpr FinalRow ansi_esc_rows[] = {
 };
 
 constexpr FinalRow vt52_esc_rows[] = {
-    {'0', ';',  ignored                    },
-    {'<', '<',  enter_ansi_mode            },
-    {'=', '=',  enter_alternate_keypad     },
-    {'>', '>',  exit_alternate_keypad      },
-    {'?', '@',  ignored                    },
-    {'A', 'A',  cursor_up                  },
-    {'B', 'B',  cursor_down                },
-    {'C', 'C',  cursor_forward             },
-    {'D', 'D',  cursor_backward            },
-    {'E', 'E',  ignored                    },
-    {'F', 'F',  enter_graphics_mode        },
-    {'G', 'G',  exit_graphics_mode         },
-    {'H', 'H',  cursor_position            }, // cursor home
-    {'I', 'I',  reverse_index              }, // reverse line feed
-    {'J', 'J',  erase_in_display           }, // to end of screen
-    {'K', 'K',  erase_in_line              }, // to end of line
-    {'L', 'U',  ignored                    },
-    {'V', 'V',  vt52_print_cursor_line     },
-    {'W', 'W',  vt52_printer_controller_on },
-    {'X', 'X',  vt52_printer_controller_off},
-    {'Y', 'Y',  direct_cursor_address      },
-    {'Z', 'Z',  identify                   },
-    {'[', '\\', ignored                    },
-    {']', ']',  vt52_print_screen          },
-    {'^', '^',  vt52_auto_print_on         },
-    {'_', '_',  vt52_auto_print_off        },
-    {'`', 0x7F, ignored                    },
+    {'0', ';',  ignored                                    },
+    {'<', '<',  enter_ansi_mode                            },
+    {'=', '=',  enter_alternate_keypad                     },
+    {'>', '>',  exit_alternate_keypad                      },
+    {'?', '@',  ignored                                    },
+    {'A', 'A',  cursor_up                                  },
+    {'B', 'B',  cursor_down                                },
+    {'C', 'C',  cursor_forward                             },
+    {'D', 'D',  cursor_backward                            },
+    {'E', 'E',  ignored                                    },
+    {'F', 'F',  enter_graphics_mode                        },
+    {'G', 'G',  exit_graphics_mode                         },
+    {'H', 'H',  cursor_position                            }, // cursor home
+    {'I', 'I',  reverse_index                              }, // reverse line feed
+    {'J', 'J',  erase_in_display                           }, // to end of screen
+    {'K', 'K',  erase_in_line                              }, // to end of line
+    {'L', 'U',  ignored                                    },
+    {'V', 'V',  core::ignoring_code<print_cursor_line>     },
+    {'W', 'W',  core::ignoring_code<printer_controller_on> },
+    {'X', 'X',  core::ignoring_code<printer_controller_off>},
+    {'Y', 'Y',  direct_cursor_address                      },
+    {'Z', 'Z',  identify                                   },
+    {'[', '\\', ignored                                    },
+    {']', ']',  core::ignoring_code<print_screen>          },
+    {'^', '^',  core::ignoring_code<auto_print_on>         },
+    {'_', '_',  core::ignoring_code<auto_print_off>        },
+    {'`', 0x7F, ignored                                    },
 };
 
 constexpr FinalRow csi_rows[] = {
@@ -148,48 +147,13 @@ constexpr FinalRow csi_rows[] = {
     {'s', 0x7F, ignored                 },
 };
 
-// The rows, in order, cover first..first+size-1 with no gap and no overlap.
-template <typename Row, std::size_t N>
-constexpr bool covers_exactly(const Row (&rows)[N], int first, int size) {
-    int next = first;
-    for (const auto& row : rows) {
-        if (row.first != next || row.last < row.first) return false;
-        next = row.last + 1;
-    }
-    return next == first + size;
-}
-
-static_assert(covers_exactly(ground_rows, 0x00, 128));
-static_assert(covers_exactly(ansi_esc_rows, 0x30, 80));
-static_assert(covers_exactly(vt52_esc_rows, 0x30, 80));
-static_assert(covers_exactly(csi_rows, 0x40, 64));
-
-template <std::size_t Size, std::size_t N>
-constexpr std::array<Handler, Size> expand(const FinalRow (&rows)[N], int first) {
-    std::array<Handler, Size> table{};
-    for (const auto& row : rows) {
-        for (int code = row.first; code <= row.last; ++code) {
-            table[static_cast<std::size_t>(code - first)] = row.handler;
-        }
-    }
-    return table;
-}
-
-constexpr std::array<GroundEntry, 128> expand_ground() {
-    std::array<GroundEntry, 128> table{};
-    for (const auto& row : ground_rows) {
-        for (int code = row.first; code <= row.last; ++code) {
-            table[static_cast<std::size_t>(code)] = GroundEntry{row.handler, row.resume};
-        }
-    }
-    return table;
-}
-
 } // namespace
 
-constexpr std::array<GroundEntry, 128> ground_table = expand_ground();
-constexpr std::array<Handler, 80> ansi_esc_final_table = expand<80>(ansi_esc_rows, 0x30);
-constexpr std::array<Handler, 80> vt52_esc_final_table = expand<80>(vt52_esc_rows, 0x30);
-constexpr std::array<Handler, 64> csi_final_table = expand<64>(csi_rows, 0x40);
+constexpr std::array<GroundEntry, 128> ground_table = core::build_full_table<128>(ground_rows);
+constexpr std::array<Handler, 80> ansi_esc_final_table =
+    core::build_full_table<80>(ansi_esc_rows, 0x30);
+constexpr std::array<Handler, 80> vt52_esc_final_table =
+    core::build_full_table<80>(vt52_esc_rows, 0x30);
+constexpr std::array<Handler, 64> csi_final_table = core::build_full_table<64>(csi_rows, 0x40);
 
 } // namespace nelmo::emulation

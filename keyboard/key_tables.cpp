@@ -1,9 +1,10 @@
 // The four KeyStringTables, written as rows of scan code and entry in the order of their
 // definition and expanded at compile time into the 133-entry arrays the main loop indexes. Every
-// key a table does not list beeps; a static_assert proves no key is listed twice.
+// key a table does not list beeps; the builder proves no key is listed twice.
 #include "keyboard/key_tables.hpp"
 
 #include "core/main_loop.hpp"
+#include "core/table_builder.hpp"
 #include "core/terminal.hpp"
 #include "platform/scan_codes.hpp"
 
@@ -23,11 +24,11 @@ constexpr KeyEntry local{KeyAction::local_command, nullptr};
 constexpr KeyEntry beep{KeyAction::beep, nullptr};
 
 struct KeyRow {
-    Byte scan;
+    Byte key;
     KeyEntry entry;
-    constexpr KeyRow(Byte code, KeyEntry e) : scan(code), entry(e) {}
-    constexpr KeyRow(Byte code, const char* string)
-        : scan(code), entry{KeyAction::send_string, string} {}
+    constexpr KeyRow(Byte scan, KeyEntry e) : key(scan), entry(e) {}
+    constexpr KeyRow(Byte scan, const char* string)
+        : key(scan), entry{KeyAction::send_string, string} {}
 };
 
 // Local commands in every table.
@@ -172,32 +173,9 @@ constexpr KeyRow vt52_application_rows[] = {
     {left,           local              },
 };
 
-constexpr bool lists_each_key_once(std::span<const KeyRow> shared, std::span<const KeyRow> own) {
-    std::array<bool, key_table_size> seen{};
-    for (const auto rows : {shared, own}) {
-        for (const auto& row : rows) {
-            if (row.scan >= key_table_size || seen[row.scan]) return false;
-            seen[row.scan] = true;
-        }
-    }
-    return true;
-}
-
-static_assert(lists_each_key_once(shared_local_rows, ansi_numeric_rows));
-static_assert(lists_each_key_once(shared_local_rows, vt52_numeric_rows));
-static_assert(lists_each_key_once(shared_local_rows, ansi_application_rows));
-static_assert(lists_each_key_once(shared_local_rows, vt52_application_rows));
-
+// Every table holds the shared local commands and its own rows; no key in both.
 constexpr KeyStringTable expand(std::span<const KeyRow> own) {
-    KeyStringTable table{};
-    // Filled explicitly: GCC 12 loses the member defaults of unlisted entries here, which left
-    // them as local commands.
-    table.fill(beep);
-    for (const auto rows : {std::span<const KeyRow>(shared_local_rows), own}) {
-        for (const auto& row : rows)
-            table[row.scan] = row.entry;
-    }
-    return table;
+    return core::build_table<key_table_size, KeyRow>({shared_local_rows, own}, beep);
 }
 
 // The final letter of each cursor key's codes.

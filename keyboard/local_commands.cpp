@@ -5,6 +5,7 @@
 
 #include "core/main_loop.hpp"
 #include "core/startup.hpp"
+#include "core/table_builder.hpp"
 #include "core/terminal.hpp"
 #include "dialer/dialing_directory.hpp"
 #include "emulation/cursor.hpp"
@@ -23,7 +24,11 @@ namespace {
 
 namespace scan = platform::scan;
 
+using core::ignoring_code;
+using core::with_code;
+
 constexpr std::uint8_t edit_count = 5;
+constexpr std::uint8_t enquiry = 0x05;
 
 void unassigned(core::Terminal& t, std::uint8_t) {
     core::beep(t);
@@ -39,10 +44,6 @@ void send_backspace(core::Terminal& t, std::uint8_t) {
 
 void toggle_local_echo(core::Terminal& t, std::uint8_t) {
     t.settings.local_echo = t.settings.local_echo == 0 ? 1 : 0;
-}
-
-void reset(core::Terminal& t, std::uint8_t) {
-    core::reset_terminal(t);
 }
 
 void clear_screen(core::Terminal& t, std::uint8_t) {
@@ -67,169 +68,62 @@ void delete_five(core::Terminal& t, std::uint8_t) {
     with_count(t, emulation::delete_characters, 'P');
 }
 
-void printer_controller_on(core::Terminal& t, std::uint8_t) {
-    emulation::printer_controller_on(t);
-}
-
-void printer_controller_off(core::Terminal& t, std::uint8_t) {
-    emulation::printer_controller_off(t);
-}
-
-void print_cursor_line(core::Terminal& t, std::uint8_t) {
-    emulation::print_cursor_line(t);
-}
-
-void release_xoff(core::Terminal& t, std::uint8_t) {
-    serial::on_host_xon(t, serial::xon);
-}
-
-void answerback(core::Terminal& t, std::uint8_t) {
-    emulation::send_answerback(t, 0x05);
-}
-
-void toggle_show_esc(core::Terminal& t, std::uint8_t) {
-    emulation::toggle_show_esc_mode(t);
-}
-
 void toggle_pass_nul_del(core::Terminal& t, std::uint8_t) {
     t.port.pass_nul_del = t.port.pass_nul_del == 0 ? 1 : 0;
 }
 
-void setup(core::Terminal& t, std::uint8_t) {
-    setup::run_setup(t);
-}
-
-void directory(core::Terminal& t, std::uint8_t) {
-    transfer::directory_command(t);
-}
-
-void receive_file(core::Terminal& t, std::uint8_t) {
-    transfer::receive_file_command(t);
-}
-
-void send_file(core::Terminal& t, std::uint8_t) {
-    transfer::send_file_command(t);
-}
-
-void print_screen(core::Terminal& t, std::uint8_t) {
-    emulation::print_screen(t);
-}
-
-void toggle_auto_print(core::Terminal& t, std::uint8_t) {
-    emulation::toggle_auto_print(t);
-}
-
-void send_break(core::Terminal& t, std::uint8_t) {
-    serial::send_break(t);
-}
-
-void quit(core::Terminal& t, std::uint8_t) {
-    core::terminate_emulator(t);
-}
-
-void dialing_directory(core::Terminal& t, std::uint8_t) {
-    dialer::run_dialing_directory(t);
-}
-
-void restart(core::Terminal& t, std::uint8_t) {
-    core::restart_terminal(t);
-}
-
-void cursor_position_report(core::Terminal& t, std::uint8_t) {
-    emulation::report_cursor_position(t);
-}
-
-void terminal_ok_report(core::Terminal& t, std::uint8_t) {
-    emulation::report_terminal_ok(t);
-}
-
-void printer_status_report(core::Terminal& t, std::uint8_t) {
-    emulation::report_printer_status(t);
-}
-
-void identification(core::Terminal& t, std::uint8_t) {
-    emulation::identify(t, 'c');
-}
-
 void nothing(core::Terminal&, std::uint8_t) {}
 
-void clear_tab(core::Terminal& t, std::uint8_t) {
-    emulation::clear_tab_at_cursor(t);
-}
+using CommandRow = core::KeyRow<LocalCommand>;
 
-void set_tab(core::Terminal& t, std::uint8_t) {
-    emulation::set_tab_at_cursor(t);
-}
-
-void clear_all_tabs(core::Terminal& t, std::uint8_t) {
-    emulation::clear_all_tabs(t);
-}
-
-struct CommandRow {
-    std::uint8_t scan;
-    LocalCommand handler;
-};
+// Commands with a fixed code of their own.
+constexpr LocalCommand release_xoff = with_code<serial::on_host_xon, serial::xon>;
+constexpr LocalCommand answerback = with_code<emulation::send_answerback, enquiry>;
+constexpr LocalCommand identification = with_code<emulation::identify, 'c'>;
 
 constexpr CommandRow command_rows[] = {
-    {scan::ctrl_2,    send_nul              },
-    {scan::shift_tab, send_backspace        },
-    {scan::alt_e,     toggle_local_echo     },
-    {scan::alt_r,     reset                 },
-    {scan::alt_t,     clear_screen          },
-    {scan::alt_o,     insert_five           },
-    {scan::alt_p,     delete_five           },
-    {scan::alt_s,     printer_controller_on },
-    {scan::alt_d,     printer_controller_off},
-    {scan::alt_g,     print_cursor_line     },
-    {scan::alt_x,     release_xoff          },
-    {scan::alt_b,     answerback            },
-    {scan::alt_n,     toggle_show_esc       },
-    {scan::alt_m,     toggle_pass_nul_del   },
-    {scan::up,        send_cursor_key       },
-    {scan::left,      send_cursor_key       },
-    {scan::right,     send_cursor_key       },
-    {scan::down,      send_cursor_key       },
-    {scan::ctrl_f1,   setup                 },
-    {scan::ctrl_f2,   directory             },
-    {scan::ctrl_f3,   receive_file          },
-    {scan::ctrl_f4,   send_file             },
-    {scan::ctrl_f5,   print_screen          },
-    {scan::ctrl_f6,   toggle_auto_print     },
-    {scan::ctrl_f7,   send_break            },
-    {scan::ctrl_f8,   quit                  },
-    {scan::ctrl_f9,   dialing_directory     },
-    {scan::ctrl_f10,  restart               },
-    {scan::alt_1,     cursor_position_report},
-    {scan::alt_2,     terminal_ok_report    },
-    {scan::alt_3,     printer_status_report },
-    {scan::alt_4,     identification        },
-    {scan::alt_5,     nothing               },
-    {scan::alt_8,     clear_tab             },
-    {scan::alt_9,     set_tab               },
-    {scan::alt_0,     clear_all_tabs        },
+    {scan::ctrl_2,    send_nul                                        },
+    {scan::shift_tab, send_backspace                                  },
+    {scan::alt_e,     toggle_local_echo                               },
+    {scan::alt_r,     ignoring_code<core::reset_terminal>             },
+    {scan::alt_t,     clear_screen                                    },
+    {scan::alt_o,     insert_five                                     },
+    {scan::alt_p,     delete_five                                     },
+    {scan::alt_s,     ignoring_code<emulation::printer_controller_on> },
+    {scan::alt_d,     ignoring_code<emulation::printer_controller_off>},
+    {scan::alt_g,     ignoring_code<emulation::print_cursor_line>     },
+    {scan::alt_x,     release_xoff                                    },
+    {scan::alt_b,     answerback                                      },
+    {scan::alt_n,     ignoring_code<emulation::toggle_show_esc_mode>  },
+    {scan::alt_m,     toggle_pass_nul_del                             },
+    {scan::up,        send_cursor_key                                 },
+    {scan::left,      send_cursor_key                                 },
+    {scan::right,     send_cursor_key                                 },
+    {scan::down,      send_cursor_key                                 },
+    {scan::ctrl_f1,   ignoring_code<setup::run_setup>                 },
+    {scan::ctrl_f2,   ignoring_code<transfer::directory_command>      },
+    {scan::ctrl_f3,   ignoring_code<transfer::receive_file_command>   },
+    {scan::ctrl_f4,   ignoring_code<transfer::send_file_command>      },
+    {scan::ctrl_f5,   ignoring_code<emulation::print_screen>          },
+    {scan::ctrl_f6,   ignoring_code<emulation::toggle_auto_print>     },
+    {scan::ctrl_f7,   ignoring_code<serial::send_break>               },
+    {scan::ctrl_f8,   ignoring_code<core::terminate_emulator>         },
+    {scan::ctrl_f9,   ignoring_code<dialer::run_dialing_directory>    },
+    {scan::ctrl_f10,  ignoring_code<core::restart_terminal>           },
+    {scan::alt_1,     ignoring_code<emulation::report_cursor_position>},
+    {scan::alt_2,     ignoring_code<emulation::report_terminal_ok>    },
+    {scan::alt_3,     ignoring_code<emulation::report_printer_status> },
+    {scan::alt_4,     identification                                  },
+    {scan::alt_5,     nothing                                         },
+    {scan::alt_8,     ignoring_code<emulation::clear_tab_at_cursor>   },
+    {scan::alt_9,     ignoring_code<emulation::set_tab_at_cursor>     },
+    {scan::alt_0,     ignoring_code<emulation::clear_all_tabs>        },
 };
-
-constexpr bool rows_in_order_and_in_range() {
-    int previous = -1;
-    for (const auto& row : command_rows) {
-        if (row.scan <= previous || row.scan >= key_table_size) return false;
-        previous = row.scan;
-    }
-    return true;
-}
-static_assert(rows_in_order_and_in_range(), "one row per scan code, in order, inside the table");
-
-constexpr std::array<LocalCommand, key_table_size> make_table() {
-    std::array<LocalCommand, key_table_size> table{};
-    table.fill(unassigned);
-    for (const auto& row : command_rows)
-        table[row.scan] = row.handler;
-    return table;
-}
 
 } // namespace
 
-constinit const std::array<LocalCommand, key_table_size> local_command_table = make_table();
+constinit const std::array<LocalCommand, key_table_size> local_command_table =
+    core::build_table<key_table_size>(command_rows, unassigned);
 
 bool is_unassigned(LocalCommand command) {
     return command == unassigned;

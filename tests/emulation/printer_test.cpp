@@ -209,29 +209,35 @@ TEST_F(PrinterFixture, AutoPrintCopiesExceptOnTheStatusRow) {
     EXPECT_EQ(term.printed(), "b");
 }
 
+// The VT52 printer sequences ESC V, W, X, ], ^ and _ as the escape reader dispatches them.
+void vt52_final(core::Terminal& t, char final_byte) {
+    const auto code = static_cast<std::uint8_t>(final_byte);
+    vt52_esc_final_table[code - 0x30](t, code);
+}
+
 TEST_F(PrinterFixture, Vt52FormsTurningOffOrPrintingAlwaysAct) {
     install_printer(out_of_paper);
     e.printer_controller = 1;
     e.auto_print = 1;
-    vt52_printer_controller_off(term.t, 'X');
-    vt52_auto_print_off(term.t, '_');
+    vt52_final(term.t, 'X');
+    vt52_final(term.t, '_');
     EXPECT_EQ(e.printer_controller, 0);
     EXPECT_EQ(e.auto_print, 0);
-    vt52_print_cursor_line(term.t, 'V');
+    vt52_final(term.t, 'V');
     EXPECT_EQ(term.printed().size(), 82u);
-    vt52_print_screen(term.t, ']');
+    vt52_final(term.t, ']');
     EXPECT_EQ(term.printed().size(), 82u + 24u * 82u + 1u);
 }
 
 TEST_F(PrinterFixture, Vt52FormsTurningOnNeedAReadyPrinter) {
     install_printer(out_of_paper);
-    vt52_printer_controller_on(term.t, 'W');
-    vt52_auto_print_on(term.t, '^');
+    vt52_final(term.t, 'W');
+    vt52_final(term.t, '^');
     EXPECT_EQ(e.printer_controller, 0);
     EXPECT_EQ(e.auto_print, 0);
     term.platform.printer_port.status_value = ready;
-    vt52_printer_controller_on(term.t, 'W');
-    vt52_auto_print_on(term.t, '^');
+    vt52_final(term.t, 'W');
+    vt52_final(term.t, '^');
     EXPECT_EQ(e.printer_controller, 1);
     EXPECT_EQ(e.auto_print, 1);
 }

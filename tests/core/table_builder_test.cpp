@@ -1,0 +1,34 @@
+#include "core/table_builder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+
+namespace nelmo::core {
+namespace {
+
+constexpr KeyRow<char> shared_rows[] = {
+    {1, 's'}
+};
+constexpr KeyRow<char> own_rows[] = {
+    {3, 'o'},
+    {0, 'p'}
+};
+constexpr KeyRangeRow<char> range_rows[] = {
+    {0x41, 0x43, 'a'},
+    {0x44, 0x44, 'd'}
+};
+
+TEST(TableBuilder, ListedKeysTakeTheirRowsInAnyOrderTheRestTheUnlistedEntry) {
+    constexpr auto table = build_table<5, KeyRow<char>>({shared_rows, own_rows}, '-');
+    EXPECT_EQ(std::string(table.begin(), table.end()), "ps-o-");
+}
+
+TEST(TableBuilder, RangesFillEveryKeyFromTheBase) {
+    constexpr auto table = build_full_table<4>(range_rows, 0x41);
+    EXPECT_EQ(std::string(table.begin(), table.end()), "aaad");
+}
+
+} // namespace
+} // namespace nelmo::core
