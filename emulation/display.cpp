@@ -9,8 +9,10 @@
 #include "emulation/printer.hpp"
 #include "screen/status_line.hpp"
 #include "screen/text_screen.hpp"
+#include "serial/receive.hpp"
 #include "serial/serial_port.hpp"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -155,7 +157,7 @@ void open_gap(core::Terminal& t, int r, int c) {
 bool run_may_start(core::Terminal& t, int column) {
     const auto& e = t.emulator;
     return e.printer_controller == 0 && e.auto_print == 0 && e.insert_mode == 0 &&
-           t.transfer.capture_active == 0 && column < last_column && !scroll_lock_on(t);
+           column < last_column && !scroll_lock_on(t);
 }
 
 // ESC ( final into G0, ESC ) final into G1; any other intermediate designates nothing.
@@ -202,14 +204,15 @@ bool display_printable_run(core::Terminal& t) {
     int column = c;
     // The ring's bytes lie in at most two pieces.
     for (int piece = 0; piece < 2 && column < last_column; ++piece) {
-        const auto front = serial::ring_front(t, std::size_t(last_column - column));
+        const auto most = std::min(std::size_t(last_column - column), serial::run_room(t));
+        const auto front = serial::ring_front(t, most);
         std::size_t length = 0;
         for (; length < front.size(); ++length) {
             const Byte code = front[length];
             if (code < first_printable || code > last_printable) break;
             cells[column + int(length)] = platform::Cell{map[code], attribute};
         }
-        serial::ring_skip(t, length);
+        serial::skip_received(t, front.first(length));
         column += static_cast<int>(length);
         if (length < front.size()) break;
     }

@@ -221,7 +221,8 @@ class Files {
     // the count read (0 at the end of the file), nothing when the read failed.
     virtual std::optional<std::size_t> read_record(FileHandle& file,
                                                    std::span<std::uint8_t> record) = 0;
-    // False when not every byte went to the disk (a full disk).
+    // False when not every byte went to the disk (a full disk). Records may wait a moment on
+    // their way; a later write, a read or the close then reports their failure.
     virtual bool write_record(FileHandle& file, std::span<const std::uint8_t> record) = 0;
     // A close that fails leaves nothing to close again.
     virtual bool close_file(FileHandle& file) = 0;

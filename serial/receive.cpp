@@ -3,6 +3,7 @@
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
 #include "serial/serial_port.hpp"
+#include "transfer/capture.hpp"
 #include "transfer/transfer_commands.hpp"
 
 namespace nelmo::serial {
@@ -11,6 +12,15 @@ std::optional<std::uint8_t> take_received(core::Terminal& t) {
     const auto byte = ring_take(t);
     if (byte && t.transfer.capture_active == 1) transfer::capture_byte(t, *byte);
     return byte;
+}
+
+std::size_t run_room(const core::Terminal& t) {
+    return transfer::capture_room(t);
+}
+
+void skip_received(core::Terminal& t, std::span<const std::uint8_t> taken) {
+    if (t.transfer.capture_active == 1) transfer::capture_run(t, taken);
+    ring_skip(t, taken.size());
 }
 
 std::optional<std::uint8_t> receive_byte(core::Terminal& t, platform::Duration within) {

@@ -4,8 +4,10 @@
 
 #include "platform/platform.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace nelmo::core {
 struct Terminal;
@@ -15,6 +17,13 @@ namespace nelmo::serial {
 
 // The oldest byte of the ring, given to capture first while it runs; nothing when empty.
 std::optional<std::uint8_t> take_received(core::Terminal& t);
+
+// The most a reader may take from the ring in one run of bytes: a running capture takes a run
+// only while its record does not fill.
+std::size_t run_room(const core::Terminal& t);
+// Takes the run of bytes a reader used from the front of the ring, giving them to capture first
+// while it runs.
+void skip_received(core::Terminal& t, std::span<const std::uint8_t> taken);
 
 // The next byte of the ring within `within` on the platform clock, as `take_received` gives
 // it; the serial interrupt is served and the platform's wait used meanwhile.

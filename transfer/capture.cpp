@@ -10,6 +10,9 @@
 #include "transfer/receive_file.hpp"
 #include "transfer/transfer_commands.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace nelmo::transfer {
 
 namespace {
@@ -37,13 +40,42 @@ void end_on_full_disk(core::Terminal& t) {
 void start_capture(core::Terminal& t) {
     auto& s = t.transfer;
     s.capture_fill = 0;
+    s.full_disk_seen = 0;
     s.capture_active = 1;
     s.await_line_start = 1;
     screen::show_capture(t, true);
 }
 
+std::size_t capture_room(const core::Terminal& t) {
+    return t.transfer.full_disk_seen == 1 ? 0 : SIZE_MAX;
+}
+
+void capture_run(core::Terminal& t, std::span<const std::uint8_t> bytes) {
+    auto& s = t.transfer;
+    if (s.capture_active != 1 || s.await_line_start == 1) return;
+    while (!bytes.empty() && s.full_disk_seen == 0) {
+        const std::size_t room = record_length - s.capture_fill;
+        const std::size_t taken = std::min(room, bytes.size());
+        std::copy_n(bytes.begin(), taken, s.capture_buffer.begin() + s.capture_fill);
+        bytes = bytes.subspan(taken);
+        s.capture_fill = static_cast<std::uint8_t>(s.capture_fill + taken);
+        if (s.capture_fill < record_length) return;
+        if (write_transfer_record(t, s.receive_file, s.capture_buffer)) {
+            s.capture_fill = 0;
+        } else {
+            s.full_disk_seen = 1;
+        }
+    }
+}
+
 void capture_byte(core::Terminal& t, std::uint8_t byte) {
     auto& s = t.transfer;
+    if (s.full_disk_seen == 1) {
+        s.full_disk_seen = 0;
+        show_disk_full(t);
+        end_on_full_disk(t);
+        return;
+    }
     if (s.await_line_start == 1) {
         if (byte == line_feed) s.await_line_start = 0;
         return;

@@ -13,8 +13,12 @@ namespace nelmo::transfer {
 WriteOutcome write_receive_record(core::Terminal& t) {
     auto& s = t.transfer;
     if (write_transfer_record(t, s.receive_file, s.capture_buffer)) return WriteOutcome::written;
-    emulation::display_message(t, "\n\rDisk full. Receive terminated");
+    show_disk_full(t);
     return WriteOutcome::disk_full;
+}
+
+void show_disk_full(core::Terminal& t) {
+    emulation::display_message(t, "\n\rDisk full. Receive terminated");
 }
 
 void close_receive_file(core::Terminal& t, CloseWithin within) {

@@ -15,6 +15,8 @@ enum class CloseWithin : std::uint8_t { dialog, running_transfer };
 
 // Appends the CaptureBuffer's 128 bytes; a full disk shows "Disk full. Receive terminated".
 WriteOutcome write_receive_record(core::Terminal& t);
+// "Disk full. Receive terminated" on a new line.
+void show_disk_full(core::Terminal& t);
 // Closes the receive file, asking for the diskette as long as the close fails and the file is
 // still there to close; within a running transfer LOCAL stands on the status line meanwhile.
 void close_receive_file(core::Terminal& t, CloseWithin within);

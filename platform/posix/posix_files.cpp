@@ -356,7 +356,7 @@ std::optional<FileHandle> PosixFiles::create_file(std::string_view path) {
 
 std::optional<std::size_t> PosixFiles::read_record(FileHandle& file,
                                                    std::span<std::uint8_t> record) {
-    if (!file.is_open()) return std::nullopt;
+    if (!file.is_open() || !flush_write_behind(file.value)) return std::nullopt;
     const off_t start = ::lseek(file.value, 0, SEEK_CUR);
     if (start < 0) return std::nullopt;
     const auto got = read_at(file.value, start, record);
@@ -364,19 +364,48 @@ std::optional<std::size_t> PosixFiles::read_record(FileHandle& file,
     return got;
 }
 
-bool PosixFiles::write_record(FileHandle& file, std::span<const std::uint8_t> record) {
-    if (!file.is_open()) return false;
-    const off_t start = ::lseek(file.value, 0, SEEK_CUR);
-    if (start < 0 || !write_at(file.value, start, record)) return false;
-    ::lseek(file.value, start + static_cast<off_t>(record.size()), SEEK_SET);
+bool PosixFiles::flush_write_behind(int& fd) {
+    if (pending_.fd != fd || pending_.bytes.empty()) return true;
+    std::vector<std::uint8_t> bytes;
+    bytes.swap(pending_.bytes);
+    pending_.fd = -1;
+    if (!write_at(fd, pending_.start, bytes)) return false;
+    pending_.fd = fd;
+    pending_.start += static_cast<std::int64_t>(bytes.size());
+    ::lseek(fd, static_cast<off_t>(pending_.start), SEEK_SET);
+    bytes.clear();
+    pending_.bytes.swap(bytes);
     return true;
+}
+
+bool PosixFiles::write_record(FileHandle& file, std::span<const std::uint8_t> record) {
+    constexpr std::size_t write_behind_bytes = 16 * 1024;
+    constexpr auto write_behind_time = std::chrono::milliseconds(100);
+    if (!file.is_open()) return false;
+    if (pending_.fd != file.value) {
+        if (pending_.fd >= 0 && !flush_write_behind(pending_.fd)) return false;
+        const off_t start = ::lseek(file.value, 0, SEEK_CUR);
+        if (start < 0) return false;
+        pending_.fd = file.value;
+        pending_.start = start;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (pending_.bytes.empty()) pending_.since = now;
+    pending_.bytes.insert(pending_.bytes.end(), record.begin(), record.end());
+    if (pending_.bytes.size() < write_behind_bytes && now - pending_.since < write_behind_time) {
+        return true;
+    }
+    return flush_write_behind(file.value);
 }
 
 bool PosixFiles::close_file(FileHandle& file) {
     if (!file.is_open()) return false;
+    const bool flushed = flush_write_behind(file.value);
+    if (pending_.fd == file.value) pending_ = WriteBehind{};
+    if (!file.is_open()) return false;
     const int fd = file.value;
     file.value = -1;
-    return close_descriptor(fd);
+    return close_descriptor(fd) && flushed;
 }
 
 bool PosixFiles::delete_file(std::string_view path) {

@@ -7,8 +7,10 @@
 #include "platform/platform.hpp"
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nelmo::platform::posix {
 
@@ -74,6 +76,20 @@ class PosixFiles final : public Files {
     std::optional<int> create_host(const std::string& host, int flags);
     std::string drive_directory(int drive) const;
 
+    // Records of a handle not yet handed to the system: a flood written a record at a time would
+    // cost a system call per 128 bytes. They go out once a few kilobytes are there, once the
+    // first of them has waited a tenth of a second, and before a read or close of the file.
+    struct WriteBehind {
+        int fd = -1;
+        std::int64_t start = 0; // where the first of the bytes goes
+        std::vector<std::uint8_t> bytes;
+        std::chrono::steady_clock::time_point since{};
+    };
+    // Writes what waits; false when not all of it reached the disk. `fd` is the handle's own,
+    // closed on the way when the exit path passes.
+    bool flush_write_behind(int& fd);
+
+    WriteBehind pending_;
     std::array<std::string, 26> drives_{};
     std::string settings_;
     std::array<std::string, 26> below_root_{}; // the current directory of each mapped drive

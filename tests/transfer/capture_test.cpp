@@ -69,6 +69,26 @@ INSTANTIATE_TEST_SUITE_P(
 }),
     testing::CaseName{});
 
+// Printable runs go to the screen in one step; the capture still sees every byte, across the
+// records and the ring's wrap.
+TEST_F(CaptureFile, AFloodOfTextKeepsEveryByte) {
+    std::string flood;
+    for (int line = 0; line < 200; ++line)
+        flood +=
+            "line " + std::to_string(line) + " the quick brown fox jumps over the lazy dog\r\n";
+    flood += std::string(300, 'w');
+    term.platform.com1.holds_back = true; // a program's line: no XOFF stops the runs
+    command(ctrl_f3, "CAP.TXT\r");
+    term.receive("\n" + flood);
+    command(ctrl_f3, "");
+    const auto& captured = file(capture_file);
+    ASSERT_GE(captured.size(), flood.size() + 1);
+    EXPECT_EQ(std::string(captured.begin(), captured.begin() + std::ptrdiff_t(flood.size())),
+              flood);
+    EXPECT_EQ(captured[flood.size()], 0x1A);
+    EXPECT_EQ(captured.size() % 128, 0u);
+}
+
 TEST_F(CaptureFile, SubFromTheHostEndsTheCaptureAfterItself) {
     command(ctrl_f3, "CAP.TXT\r");
     term.receive("\nab\x1A");
@@ -104,6 +124,18 @@ TEST_F(CaptureFile, AFullDiskEndsTheCaptureKeepingWhatWasWritten) {
     const std::string sent = term.sent();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), '\x19'), 1) << "EM to the host that asked";
     EXPECT_EQ(status_row().substr(45, 3), "   ");
+}
+
+// A run only notes the full disk; the next byte taken alone ends the capture.
+TEST_F(CaptureFile, AFullDiskMetInARunEndsTheCaptureAtTheNextByte) {
+    term.platform.com1.holds_back = true;
+    term.platform.disk.drives['C'].free_bytes = 200;
+    command(ctrl_f3, "CAP.TXT\r");
+    term.receive("\n" + std::string(300, 'y') + "\r");
+    EXPECT_EQ(term.t.transfer.capture_active, 0);
+    EXPECT_EQ(file(capture_file), Bytes(128, 'y'));
+    EXPECT_EQ(term.platform.disk.open_count(), 0);
+    EXPECT_NE(screen().find("\nDisk full. Receive terminated"), std::string::npos) << screen();
 }
 
 TEST_F(CaptureFile, QuittingWhileCapturingClosesTheFileWithWhatArrived) {

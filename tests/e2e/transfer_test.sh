@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The file commands in the real binary: `transfer_test.sh CASE NELMO`. COM1 is a shell; the test
+# drives nelmo in a pane of a private tmux server, captures the shell's output to a file,
+# uploads a file of commands to it, and shows the directory, polling until each step is there.
+set -euo pipefail
+
+source "$(dirname "$0")/lib.sh" transfer "$@"
+
+start() {
+    cat >"$work/pane.sh" <<PANE
+cd "$work"
+export PS1='host-ready\$ ' SHELL=/bin/sh
+$(printf '%q ' "$nelmo") 2>"$work/stderr"
+echo PANE-DONE
+exec sleep 600
+PANE
+    tmux -L "$socket" -f /dev/null new-session -d -s nelmo -x 100 -y 30 \
+        "env TERM=xterm-256color bash --noprofile --norc $work/pane.sh"
+    local deadline=$((SECONDS + limit))
+    until shows host-ready; do
+        if shows "Press any key to continue"; then
+            raw_keys $'\033OP'
+            wait_until "the notice screen to go" hides "Press any key to continue"
+        fi
+        ((SECONDS < deadline)) || fail "timed out waiting for the shell"
+        sleep 0.05
+    done
+}
+
+# The nelmo process below the pane.
+nelmo_pid() {
+    local pid
+    for pid in $(pane_descendants); do
+        [[ $(ps -o comm= -p "$pid" 2>/dev/null) == nelmo ]] && { echo "$pid"; return; }
+    done
+    fail "no nelmo process"
+}
+
+# Ctrl-] and a function key give the Ctrl-function key.
+command_key() { keys C-] "$1"; }
+status_row() { screen | sed -n 25p; }
+capturing() { status_row | grep -q RCV; }
+not_capturing() { ! capturing; }
+file_starts_with() { [[ -f $1 ]] && cmp -s -n "${#2}" <(printf '%s' "$2") "$1"; }
+
+start_capture() {
+    command_key F3
+    wait_until "the receive prompt" shows "Enter Name of the PC File to Receive"
+    raw_keys "$1"
+    keys Enter
+    wait_until "RCV on the status line" capturing
+}
+
+case $case_name in
+capture_upload_directory)
+    start
+    start_capture cap.txt
+    raw_keys "printf 'one\\ntwo\\n'"
+    keys Enter
+    wait_until "the host's output" shows "two"
+    command_key F3
+    wait_until "the capture to stop" not_capturing
+    file_starts_with "$work/cap.txt" $'one\r\ntwo\r\nhost-ready$ ' ||
+        fail "the capture holds '$(head -c 40 "$work/cap.txt" | od -c | head -3)'"
+    grep -q $'\x1a' "$work/cap.txt" || fail "no SUB at the end of the capture"
+    (($(stat -c %s "$work/cap.txt") % 128 == 0)) || fail "the capture is not in 128-byte records"
+
+    printf 'echo up-$((6*7))\r\n' >"$work/up.txt" # a DOS text file: CR LF
+    command_key F4
+    wait_until "the transmit prompt" shows "Enter Name of the PC File to Transmit"
+    raw_keys up.txt
+    keys Enter
+    wait_until "the CTRL-Z question" shows "Should a CTRL-Z be transmitted?"
+    raw_keys n
+    keys Enter
+    wait_until "the uploaded command's output" shows "up-42"
+
+    command_key F2
+    wait_until "the directory prompt" shows "Enter new default directory"
+    shows "bytes free" || fail "no free-space line"
+    keys Enter
+    wait_until "the directory shown again" shows "Default directory is now"
+    dir=$(cd "$work" && pwd -P)
+    shows ">c:${dir//\//\\}" || shows ">c:${work//\//\\}" || fail "the directory line does not show $dir"
+
+    command_key F8
+    wait_until "nelmo to end" shows PANE-DONE
+    ;;
+capture_closed_by_a_signal)
+    start
+    start_capture sig.txt
+    raw_keys "echo before-the-signal"
+    keys Enter
+    wait_until "the host's output" shows "before-the-signal"
+    kill -TERM "$(nelmo_pid)"
+    wait_until "nelmo to end" shows PANE-DONE
+    file_starts_with "$work/sig.txt" $'before-the-signal\r\n' ||
+        fail "the capture holds '$(head -c 40 "$work/sig.txt" | od -c | head -3)'"
+    grep -q $'\x1a' "$work/sig.txt" || fail "the capture was not ended with SUB"
+    ;;
+*)
+    echo "unknown case $case_name" >&2
+    exit 2
+    ;;
+esac
