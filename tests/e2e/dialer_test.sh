@@ -44,15 +44,7 @@ exec sleep 600
 EOF
     tmux -L "$socket" -f /dev/null new-session -d -s nelmo -x 100 -y 30 \
         "env TERM=xterm-256color bash --noprofile --norc $work/pane.sh"
-    local deadline=$((SECONDS + limit))
-    until shows recorder-ready; do
-        if shows "Press any key to continue"; then
-            raw_keys $'\033OP'
-            wait_until "the notice screen to go" hides "Press any key to continue"
-        fi
-        ((SECONDS < deadline)) || fail "timed out waiting for the recorder"
-        sleep 0.05
-    done
+    wait_past_notice "the recorder" recorder-ready
 }
 
 f1=$'\033OP'

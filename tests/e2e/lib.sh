@@ -78,3 +78,17 @@ shows() { screen | grep -qF -- "$1"; }
 hides() { ! shows "$1"; }
 keys() { tmux -L "$socket" send-keys -t nelmo "$@"; }
 raw_keys() { tmux -L "$socket" send-keys -t nelmo -l "$1"; }
+
+# Polls until the pane shows $2, answering the notice screen with one F1 whenever it stands
+# there; $1 names what is awaited.
+wait_past_notice() {
+    local deadline=$((SECONDS + limit))
+    until shows "$2"; do
+        if shows "Press any key to continue"; then
+            raw_keys $'\033OP'
+            wait_until "the notice screen to go" hides "Press any key to continue"
+        fi
+        ((SECONDS < deadline)) || fail "timed out waiting for $1"
+        sleep 0.05
+    done
+}

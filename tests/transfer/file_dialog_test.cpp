@@ -157,6 +157,17 @@ TEST_F(Dialog, ADos1NameInABadFormatAsksAgain) {
     EXPECT_EQ(term.t.transfer.capture_active, 1);
 }
 
+TEST_F(Dialog, AFileThatCannotBeCreatedEndsTheReceiveAndTellsARequestingHost) {
+    term.platform.disk.fail_create = true;
+    term.platform.keys.type("LOCKED.TXT\r");
+    term.receive("\033[?21h");
+    EXPECT_NE(screen().find("LOCKED.TXT\n\nNot enough directory space. Receive terminated"),
+              std::string::npos)
+        << screen();
+    EXPECT_EQ(term.sent(), "\x19");
+    EXPECT_EQ(term.t.transfer.capture_active, 0);
+}
+
 TEST_F(Dialog, TheLocalLabelStandsWhileTheDialogWaits) {
     term.platform.keys.press(ctrl_f3);
     EXPECT_THROW(term.run(), platform::VirtualStarved);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/control_flow.hpp"
+
 #include <chrono>
 
 namespace nelmo::transfer {
@@ -78,6 +80,25 @@ TEST_F(TextUpload, TheUploadShowsTheHostsEchoAndReportsStartAndEnd) {
                         "Should a CTRL-Z be transmitted? (y or n)  : n\n"),
               std::string::npos)
         << text;
+}
+
+TEST_F(TextUpload, AReadErrorEndsTheFileAsItsEndWould) {
+    file(send_path) = bytes_of("unreadable");
+    term.platform.disk.fail_read = true;
+    type_when_waiting("y\r");
+    command(ctrl_f4, "SEND.TXT\r");
+    EXPECT_EQ(term.sent(), "\x1A");
+    EXPECT_EQ(term.platform.disk.open_count(), 0);
+}
+
+TEST_F(TextUpload, ASignalDuringTheUploadEndsTheProgramWithTheFileClosed) {
+    file(send_path) = bytes_of("abcdef");
+    term.platform.com1.on_transmit = [&](std::uint8_t) { term.platform.terminate = true; };
+    term.platform.keys.press(ctrl_f4);
+    term.platform.keys.type("SEND.TXT\r");
+    EXPECT_THROW(term.run(), core::ProgramEnd);
+    EXPECT_EQ(term.sent(), "a");
+    EXPECT_EQ(term.platform.disk.open_count(), 0);
 }
 
 TEST_F(TextUpload, AHostRequestedUploadAlwaysEndsWithCtrlZ) {
