@@ -59,9 +59,12 @@ void ordinary_key(Terminal& t, std::uint8_t byte) {
 }
 
 // Returns whether a key was there.
+// The line is served as at the ring check: in bulk, once the ring runs low.
 bool keyboard_step(Terminal& t) {
     screen::refresh_lock_indicators(t);
-    const auto key = poll_keyboard(t);
+    take_exit_if_requested(t);
+    serial::top_up_ring(t);
+    const auto key = t.platform.keyboard().poll_key();
     if (!key) {
         screen::refresh_status(t);
         return false;

@@ -23,9 +23,9 @@ inline constexpr Byte error_marker = 0xB1;
 inline constexpr int xoff_threshold = 230;
 inline constexpr int xon_threshold = 26;
 inline constexpr int ring_capacity = 255;
-// The main loop's ring check takes bytes from the line only when the ring holds fewer than
-// this: above the XON threshold, so a flowing line never lets the count fall to an XON, and
-// below the XOFF threshold.
+// The main loop (ring check and keyboard step) takes bytes from the line only when the ring
+// holds fewer than this: above the XON threshold, so a flowing line never lets the count fall
+// to an XON, and below the XOFF threshold.
 inline constexpr int refill_mark = 128;
 static_assert(xon_threshold < refill_mark && refill_mark < xoff_threshold);
 
@@ -65,6 +65,9 @@ void shut_down_serial_port(core::Terminal& t);
 void serial_interrupt(core::Terminal& t, const platform::SerialEvent& event);
 // Runs `serial_interrupt` for what the line holds, while the ring has room for it.
 void deliver_serial_interrupts(core::Terminal& t);
+// The main loop's delivery: only once the ring holds fewer than `refill_mark` bytes. Waits
+// deliver in full, so that the ring reaches the XOFF threshold while the loop is held.
+void top_up_ring(core::Terminal& t);
 
 std::optional<Byte> ring_take(core::Terminal& t);
 // For a reader that takes several bytes at once: the bytes at the front of the ring that lie

@@ -153,9 +153,13 @@ void deliver_serial_interrupts(core::Terminal& t) {
     }
 }
 
+void top_up_ring(core::Terminal& t) {
+    if (t.ring.ring_count < refill_mark) deliver_serial_interrupts(t);
+}
+
 std::optional<Byte> ring_take(core::Terminal& t) {
     auto& ring = t.ring;
-    if (ring.ring_count < refill_mark) deliver_serial_interrupts(t);
+    top_up_ring(t);
     if (ring.ring_read_index == ring.ring_write_index) return std::nullopt;
     const Byte byte = ring.ring_bytes[ring.ring_read_index];
     --ring.ring_count;
