@@ -134,30 +134,37 @@ const std::string shown_sequences = "\033[2Jvisible \033[1msequence";
 const std::string region = "\033[5;10r\033[10;1H" + lines(12, 60) + "\033[r";
 const std::string reports = "abc\033[6ndef\005ghi\033[cjkl";
 const std::string origin = "\033[?6h\033[3;20r\033[1;1Htop of region\033[20;70Hnear its end";
+const std::string sequences =
+    "\033[3;10Hat\033[1:2Hsub\033[1\r5Hcr\033[300C>\033[2\030Jcan\033[;5Hsemi"
+    "\033[7;1H\033[1;5;1;5;1;5;1;5;1;5;1;5;1;5;0;0;7mmany\033[\xb1\xb2"
+    "1mhigh"
+    "\033[9;1Hinsert here\033[9;3H\033[2@\033[9;8H\033[3P\033[8;1H\033[2L\033[1M"
+    "\033[?7l\033[20;70Hno wrap at the end\033[?7h\033[21;75Hwraps to the next";
 const std::string status_row = "\033[24;1H" + lines(3, 90);
 
 INSTANTIATE_TEST_SUITE_P(Cases, Runs,
                          ::testing::ValuesIn(std::vector<RunCase>{
-                             {"lines that scroll the screen",   plain,        scrolling      },
-                             {"lines longer than a row wrap",   plain,        wrapping       },
-                             {"no wrap keeps column 79",        no_wrap,      overlong       },
-                             {"exactly 80 then CR LF",          plain,        full_rows      },
-                             {"a run from the middle of a row", plain,        mid_row        },
-                             {"insert mode moves the row",      plain,        insert         },
-                             {"attributes change mid-line",     plain,        renditions     },
-                             {"UK and special graphics",        plain,        sets           },
-                             {"SO and SI inside a line",        plain,        shifts         },
-                             {"controls inside text",           plain,        controls       },
-                             {"DEL passed and shown",           pass_nul_del, del_and_nul    },
-                             {"eight-bit bytes shown",          eight_bit,    high_bytes     },
-                             {"eight-bit bytes stripped",       plain,        stripped       },
-                             {"auto print copies every byte",   with_printer, auto_print     },
-                             {"printer controller hides text",  with_printer, controller     },
-                             {"sequences shown as text",        show_esc,     shown_sequences},
-                             {"a region scrolls by itself",     plain,        region         },
-                             {"reports between text",           plain,        reports        },
-                             {"origin mode and cursor moves",   plain,        origin         },
-                             {"runs meet the status row",       plain,        status_row     },
+                             {"lines that scroll the screen",    plain,        scrolling      },
+                             {"lines longer than a row wrap",    plain,        wrapping       },
+                             {"no wrap keeps column 79",         no_wrap,      overlong       },
+                             {"exactly 80 then CR LF",           plain,        full_rows      },
+                             {"a run from the middle of a row",  plain,        mid_row        },
+                             {"insert mode moves the row",       plain,        insert         },
+                             {"attributes change mid-line",      plain,        renditions     },
+                             {"UK and special graphics",         plain,        sets           },
+                             {"SO and SI inside a line",         plain,        shifts         },
+                             {"controls inside text",            plain,        controls       },
+                             {"DEL passed and shown",            pass_nul_del, del_and_nul    },
+                             {"eight-bit bytes shown",           eight_bit,    high_bytes     },
+                             {"eight-bit bytes stripped",        plain,        stripped       },
+                             {"auto print copies every byte",    with_printer, auto_print     },
+                             {"printer controller hides text",   with_printer, controller     },
+                             {"sequences shown as text",         show_esc,     shown_sequences},
+                             {"a region scrolls by itself",      plain,        region         },
+                             {"reports between text",            plain,        reports        },
+                             {"origin mode and cursor moves",    plain,        origin         },
+                             {"runs meet the status row",        plain,        status_row     },
+                             {"control sequences in every form", plain,        sequences      },
 }),
                          nelmo::testing::CaseName{});
 
