@@ -7,22 +7,27 @@ namespace nelmo::core {
 
 namespace {
 
-constexpr std::array<Byte, feature_switch_count> built_in_switches{
-    0xFF, 1,
-    0,    0, // 1: -, autorepeat, screen_light, cursor_block
-    0xFF, 0xFF,
-    1,    1, // 2: -, -, ansi_mode, auto_xon_xoff
-    0,    0,
-    0,    0, // 3: uk_charset, wraparound, new_line, local_echo
-    1,    1,
-    0,    0, // 4: print_form_feed, print_extent_full, two_stop_bits, mark_receive_errors
-    0,    0,
-    0xFF, 0xFF, // 5: backspace_sends_bs, eot_break, -, -
-    0xFF, 0xFF,
-    0,    0, // 6: -, -, vt100_identity, com_port
-    0xFF, 0xFF,
-    1,    0, // 7: -, -, status_clock, eight_bit_display
+// The switches in SET UP B's seven groups of four, in the order of the record.
+constexpr Byte built_in_switch_groups[7][4] = {
+    {0xFF, 1,    0,    0   }, // 1: -, autorepeat, screen_light, cursor_block
+    {0xFF, 0xFF, 1,    1   }, // 2: -, -, ansi_mode, auto_xon_xoff
+    {0,    0,    0,    0   }, // 3: uk_charset, wraparound, new_line, local_echo
+    {1,    1,    0,    0   }, // 4: print_form_feed, print_extent_full, two_stop_bits, mark_receive_errors
+    {0,    0,    0xFF, 0xFF}, // 5: backspace_sends_bs, eot_break, -, -
+    {0xFF, 0xFF, 0,    0   }, // 6: -, -, vt100_identity, com_port
+    {0xFF, 0xFF, 1,    0   }, // 7: -, -, status_clock, eight_bit_display
 };
+static_assert(sizeof built_in_switch_groups == feature_switch_count);
+
+constexpr std::array<Byte, feature_switch_count> built_in_switches = [] {
+    std::array<Byte, feature_switch_count> switches{};
+    std::size_t next = 0;
+    for (const auto& group : built_in_switch_groups) {
+        for (const Byte value : group)
+            switches[next++] = value;
+    }
+    return switches;
+}();
 
 constexpr std::array<Byte, 80> built_in_tab_stops = [] {
     std::array<Byte, 80> stops{};

@@ -1,10 +1,10 @@
 #include "emulation/cursor.hpp"
 
+#include "tests/support/case_name.hpp"
 #include "tests/support/test_terminal.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,13 +15,6 @@ namespace {
 using platform::Cell;
 using platform::CursorPosition;
 using testing::TestTerminal;
-
-std::string case_name(std::string_view what) {
-    std::string name;
-    for (const char c : what)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
 
 // Every row r holds "rNN" followed by its letter to column 79, so moved and blanked rows show.
 std::string row_pattern(int row) {
@@ -238,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {4, 2},
                    {{4, blank}}},
         ScreenCase{"DECSTBM upside down is ignored", {.cursor = {9, 9}}, "\033[10;5r", {9, 9}, {}}),
-    [](const auto& p) { return case_name(p.param.what); });
+    nelmo::testing::CaseName{});
 
 TEST(Cursor, DecstbmDefaultsToTheWholeScreen) {
     TestTerminal term;
@@ -322,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {0, 77}},
         LineEditCase{
             "DCH 0 is 1", 0, "\033[0P", "123456789" + std::string(67, '.') + "xyz", {0, 0}}),
-    [](const auto& p) { return case_name(p.param.what); });
+    nelmo::testing::CaseName{});
 
 TEST(Cursor, CharacterEditingTakesItsFillFromTheScreen) {
     TestTerminal term;

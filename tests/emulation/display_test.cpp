@@ -189,17 +189,16 @@ TEST_P(CharsetShown, Row0ShowsTheCodes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Display, CharsetShown,
-    ::testing::Values(
-        CharsetCase{
-            "graphics q is a line, underscore itself", "\033(0q_", {0xC4, '_'}
-},
-        CharsetCase{"UK pound and dollar", "\033(A#$", {0x9C, '$'}},
-        CharsetCase{"ASCII again", "\033(0\033(Bq", {'q'}},
-        CharsetCase{"G1 graphics shown after SO only", "\033)0x\016x\017x", {'x', 0xB3, 'x'}},
-        CharsetCase{"designation keeps what is on the screen", "q\033(0", {'q'}},
-        CharsetCase{"an unknown intermediate designates nothing", "\033*0q", {'q'}}));
+const CharsetCase charset_shown_cases[] = {
+    {"graphics q is a line, underscore itself",    "\033(0q_",          {0xC4, '_'}     },
+    {"UK pound and dollar",                        "\033(A#$",          {0x9C, '$'}     },
+    {"ASCII again",                                "\033(0\033(Bq",     {'q'}           },
+    {"G1 graphics shown after SO only",            "\033)0x\016x\017x", {'x', 0xB3, 'x'}},
+    {"designation keeps what is on the screen",    "q\033(0",           {'q'}           },
+    {"an unknown intermediate designates nothing", "\033*0q",           {'q'}           },
+};
+
+INSTANTIATE_TEST_SUITE_P(Display, CharsetShown, ::testing::ValuesIn(charset_shown_cases));
 
 TEST(InsertMode, AtColumn79TheCharacterReplacesIt) {
     TestTerminal term;

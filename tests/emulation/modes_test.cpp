@@ -88,45 +88,43 @@ TEST_P(Modes, SetAndResetTheirField) {
     EXPECT_EQ(c.field(term.t), c.after) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Modes,
-    ::testing::Values(
-        ModeCase{
-            "KAM set", set_mode, 0, {2},
-               kbd_locked, 0, 1
-},
-        ModeCase{"KAM reset", reset_mode, 0, {2}, kbd_locked, 1, 0},
-        ModeCase{"IRM set", set_mode, 0, {4}, insert_mode, 0, 1},
-        ModeCase{"IRM reset", reset_mode, 0, {4}, insert_mode, 1, 0},
-        ModeCase{"SRM set turns echo off", set_mode, 0, {12}, local_echo, 1, 0},
-        ModeCase{"SRM reset turns echo on", reset_mode, 0, {12}, local_echo, 0, 1},
-        ModeCase{"LNM set", set_mode, 0, {20}, new_line, 0, 1},
-        ModeCase{"LNM reset", reset_mode, 0, {20}, new_line, 1, 0},
-        ModeCase{"DECCKM set", set_mode, '?', {1}, cursor_key_mode, 0, 1},
-        ModeCase{"DECCKM reset", reset_mode, '?', {1}, cursor_key_mode, 1, 0},
-        ModeCase{"DECAWM set", set_mode, '?', {7}, wraparound, 0, 1},
-        ModeCase{"DECAWM reset", reset_mode, '?', {7}, wraparound, 1, 0},
-        ModeCase{"DECARM set", set_mode, '?', {8}, autorepeat, 0, 1},
-        ModeCase{"DECARM reset", reset_mode, '?', {8}, autorepeat, 1, 0},
-        ModeCase{"DECPFF set", set_mode, '?', {18}, print_form_feed, 0, 1},
-        ModeCase{"DECPFF reset", reset_mode, '?', {18}, print_form_feed, 1, 0},
-        ModeCase{"DECPEX set", set_mode, '?', {19}, print_extent_full, 0, 1},
-        ModeCase{"DECPEX reset", reset_mode, '?', {19}, print_extent_full, 1, 0},
-        ModeCase{"private 7 and 5 set wrap", set_mode, '?', {7, 5}, wraparound, 0, 1},
-        ModeCase{"private 7 and 5 set light", set_mode, '?', {7, 5}, screen_light, 0, 1},
-        ModeCase{"7 and 5 without marker no wrap", set_mode, 0, {7, 5}, wraparound, 0, 0},
-        ModeCase{"7 and 5 without marker no light", set_mode, 0, {7, 5}, screen_light, 0, 0},
-        ModeCase{"private 2 is no keyboard lock", set_mode, '?', {2}, kbd_locked, 0, 0},
-        ModeCase{"marker lt selects ANSI modes", set_mode, '<', {4}, insert_mode, 0, 1},
-        ModeCase{"marker eq selects ANSI modes", set_mode, '=', {20}, new_line, 0, 1},
-        ModeCase{"marker gt selects ANSI modes", reset_mode, '>', {2}, kbd_locked, 1, 0},
-        ModeCase{"marker applies to every parameter", set_mode, '?', {4, 7}, insert_mode, 0, 0},
-        ModeCase{"every parameter acts", set_mode, 0, {1, 3, 20, 4}, insert_mode, 0, 1},
-        ModeCase{"mode 24 beyond the table", set_mode, 0, {24}, insert_mode, 0, 0},
-        ModeCase{"mode 255 beyond the table", reset_mode, '?', {255}, wraparound, 1, 1},
-        ModeCase{"private 2 stops the loop", reset_mode, '?', {2, 7}, wraparound, 1, 1},
-        ModeCase{"private 2 set goes on", set_mode, '?', {2, 7}, wraparound, 0, 1}),
-    nelmo::testing::CaseName{});
+const ModeCase modes_cases[] = {
+    {"KAM set",                           set_mode,   0,   {2},           kbd_locked,        0, 1},
+    {"KAM reset",                         reset_mode, 0,   {2},           kbd_locked,        1, 0},
+    {"IRM set",                           set_mode,   0,   {4},           insert_mode,       0, 1},
+    {"IRM reset",                         reset_mode, 0,   {4},           insert_mode,       1, 0},
+    {"SRM set turns echo off",            set_mode,   0,   {12},          local_echo,        1, 0},
+    {"SRM reset turns echo on",           reset_mode, 0,   {12},          local_echo,        0, 1},
+    {"LNM set",                           set_mode,   0,   {20},          new_line,          0, 1},
+    {"LNM reset",                         reset_mode, 0,   {20},          new_line,          1, 0},
+    {"DECCKM set",                        set_mode,   '?', {1},           cursor_key_mode,   0, 1},
+    {"DECCKM reset",                      reset_mode, '?', {1},           cursor_key_mode,   1, 0},
+    {"DECAWM set",                        set_mode,   '?', {7},           wraparound,        0, 1},
+    {"DECAWM reset",                      reset_mode, '?', {7},           wraparound,        1, 0},
+    {"DECARM set",                        set_mode,   '?', {8},           autorepeat,        0, 1},
+    {"DECARM reset",                      reset_mode, '?', {8},           autorepeat,        1, 0},
+    {"DECPFF set",                        set_mode,   '?', {18},          print_form_feed,   0, 1},
+    {"DECPFF reset",                      reset_mode, '?', {18},          print_form_feed,   1, 0},
+    {"DECPEX set",                        set_mode,   '?', {19},          print_extent_full, 0, 1},
+    {"DECPEX reset",                      reset_mode, '?', {19},          print_extent_full, 1, 0},
+    {"private 7 and 5 set wrap",          set_mode,   '?', {7, 5},        wraparound,        0, 1},
+    {"private 7 and 5 set light",         set_mode,   '?', {7, 5},        screen_light,      0, 1},
+    {"7 and 5 without marker no wrap",    set_mode,   0,   {7, 5},        wraparound,        0, 0},
+    {"7 and 5 without marker no light",   set_mode,   0,   {7, 5},        screen_light,      0, 0},
+    {"private 2 is no keyboard lock",     set_mode,   '?', {2},           kbd_locked,        0, 0},
+    {"marker lt selects ANSI modes",      set_mode,   '<', {4},           insert_mode,       0, 1},
+    {"marker eq selects ANSI modes",      set_mode,   '=', {20},          new_line,          0, 1},
+    {"marker gt selects ANSI modes",      reset_mode, '>', {2},           kbd_locked,        1, 0},
+    {"marker applies to every parameter", set_mode,   '?', {4, 7},        insert_mode,       0, 0},
+    {"every parameter acts",              set_mode,   0,   {1, 3, 20, 4}, insert_mode,       0, 1},
+    {"mode 24 beyond the table",          set_mode,   0,   {24},          insert_mode,       0, 0},
+    {"mode 255 beyond the table",         reset_mode, '?', {255},         wraparound,        1, 1},
+    {"private 2 stops the loop",          reset_mode, '?', {2, 7},        wraparound,        1, 1},
+    {"private 2 set goes on",             set_mode,   '?', {2, 7},        wraparound,        0, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Modes, ::testing::ValuesIn(modes_cases),
+                         nelmo::testing::CaseName{});
 
 TEST(KeyboardAction, IsShownOnTheStatusLineWithTheCursorKept) {
     testing::TestTerminal term;
@@ -194,12 +192,12 @@ TEST_P(OriginMode, SetsTheTopLimitAndHomes) {
     EXPECT_EQ(term.cursor(), c.cursor) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OriginMode,
-                         ::testing::Values(
-                             OriginCase{
-                                 "set", set_mode, 4, {4, 0}
-},
-                             OriginCase{"reset", reset_mode, 0, {0, 0}}),
+const OriginCase origin_mode_cases[] = {
+    {"set",   set_mode,   4, {4, 0}},
+    {"reset", reset_mode, 0, {0, 0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, OriginMode, ::testing::ValuesIn(origin_mode_cases),
                          nelmo::testing::CaseName{});
 
 struct ScreenFixture : ::testing::Test {
@@ -287,32 +285,30 @@ TEST_P(Rendition, GivesTheAttributeOfNewCharacters) {
     EXPECT_EQ(e.current_attribute, c.current) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Rendition,
-                         ::testing::Values(
-                             RenditionCase{
-                                 "reverse", 0, 2, {7},
-                                    0x70
-},
-                             RenditionCase{"reverse then off", 0, 2, {7, 0}, 0x07},
-                             RenditionCase{"light screen reverse", 1, 2, {7}, 0x07},
-                             RenditionCase{"light screen reverse then off", 1, 2, {7, 0}, 0x70},
-                             RenditionCase{"bold then reverse", 0, 2, {1, 7}, 0x78},
-                             RenditionCase{"reverse then bold", 0, 2, {7, 1}, 0x78},
-                             RenditionCase{"bold blink", 0, 2, {1, 5}, 0x8F},
-                             RenditionCase{"blink reverse", 0, 2, {5, 7}, 0xF0},
-                             RenditionCase{"all off", 0, 2, {1, 5, 7, 0}, 0x07},
-                             RenditionCase{"missing parameter is 0", 0, 2, {}, 0x07},
-                             RenditionCase{"3 6 8 9 ignored", 0, 2, {3, 6, 8, 9}, 0x07},
-                             RenditionCase{"large values ignored", 0, 2, {27, 255}, 0x07},
-                             RenditionCase{"underline on colour has no effect", 0, 2, {4}, 0x07},
-                             RenditionCase{"underline on monochrome", 0, 3, {4}, 0x01},
-                             RenditionCase{"bold underline on monochrome", 0, 3, {1, 4}, 0x09},
-                             RenditionCase{"underline keeps blink", 0, 3, {5, 4}, 0x81},
-                             RenditionCase{"no underline on reverse video", 0, 3, {7, 4}, 0x70},
-                             RenditionCase{"reverse drops underline", 0, 3, {4, 7}, 0x70},
-                             RenditionCase{"underline off with all off", 0, 3, {4, 0}, 0x07},
-                             RenditionCase{
-                                 "light screen text cannot be underlined", 1, 3, {4}, 0x70}),
+const RenditionCase rendition_cases[] = {
+    {"reverse",                                0, 2, {7},          0x70},
+    {"reverse then off",                       0, 2, {7, 0},       0x07},
+    {"light screen reverse",                   1, 2, {7},          0x07},
+    {"light screen reverse then off",          1, 2, {7, 0},       0x70},
+    {"bold then reverse",                      0, 2, {1, 7},       0x78},
+    {"reverse then bold",                      0, 2, {7, 1},       0x78},
+    {"bold blink",                             0, 2, {1, 5},       0x8F},
+    {"blink reverse",                          0, 2, {5, 7},       0xF0},
+    {"all off",                                0, 2, {1, 5, 7, 0}, 0x07},
+    {"missing parameter is 0",                 0, 2, {},           0x07},
+    {"3 6 8 9 ignored",                        0, 2, {3, 6, 8, 9}, 0x07},
+    {"large values ignored",                   0, 2, {27, 255},    0x07},
+    {"underline on colour has no effect",      0, 2, {4},          0x07},
+    {"underline on monochrome",                0, 3, {4},          0x01},
+    {"bold underline on monochrome",           0, 3, {1, 4},       0x09},
+    {"underline keeps blink",                  0, 3, {5, 4},       0x81},
+    {"no underline on reverse video",          0, 3, {7, 4},       0x70},
+    {"reverse drops underline",                0, 3, {4, 7},       0x70},
+    {"underline off with all off",             0, 3, {4, 0},       0x07},
+    {"light screen text cannot be underlined", 1, 3, {4},          0x70},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Rendition, ::testing::ValuesIn(rendition_cases),
                          nelmo::testing::CaseName{});
 
 TEST(RenditionBits, BoldAndBlinkMarkAllThreeAttributesUntilAllOff) {
@@ -352,11 +348,12 @@ TEST_P(Keypad, SelectsTheTableShowsTheMarkAndResetsCursorKeyMode) {
     EXPECT_EQ(term.cursor(), (CursorPosition{9, 9})) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Keypad,
-                         ::testing::Values(KeypadCase{"application", keypad_application_mode,
-                                                      &keyboard::ansi_application_keys, 0xE0},
-                                           KeypadCase{"numeric", keypad_numeric_mode,
-                                                      &keyboard::ansi_numeric_keys, ' '}),
+const KeypadCase keypad_cases[] = {
+    {"application", keypad_application_mode, &keyboard::ansi_application_keys, 0xE0},
+    {"numeric",     keypad_numeric_mode,     &keyboard::ansi_numeric_keys,     ' ' },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Keypad, ::testing::ValuesIn(keypad_cases),
                          nelmo::testing::CaseName{});
 
 struct LedCase {
@@ -380,18 +377,16 @@ TEST_P(Leds, AreDrawnOnTheStatusLine) {
     EXPECT_EQ(status_columns(term, 78, 79), "  ") << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Leds,
-                         ::testing::Values(
-                             LedCase{
-                                 "1 and 3 add to what is lit", {1, 3},
-                                  "L1L2L3L4"
-},
-                             LedCase{"missing parameter is all off", {}, "        "},
-                             LedCase{"0 then 2", {0, 2}, "  L2    "},
-                             LedCase{"0 then 1 then 3", {0, 1, 3}, "L1  L3  "},
-                             LedCase{"2 then 0", {2, 0}, "        "},
-                             LedCase{"5 and above ignored", {5, 200}, "  L2  L4"}),
-                         nelmo::testing::CaseName{});
+const LedCase leds_cases[] = {
+    {"1 and 3 add to what is lit",   {1, 3},    "L1L2L3L4"},
+    {"missing parameter is all off", {},        "        "},
+    {"0 then 2",                     {0, 2},    "  L2    "},
+    {"0 then 1 then 3",              {0, 1, 3}, "L1  L3  "},
+    {"2 then 0",                     {2, 0},    "        "},
+    {"5 and above ignored",          {5, 200},  "  L2  L4"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Leds, ::testing::ValuesIn(leds_cases), nelmo::testing::CaseName{});
 
 TEST(ResetToInitialState, RestartsTheTerminal) {
     testing::TestTerminal term;
@@ -465,16 +460,17 @@ TEST_P(RenditionFromHost, GivesTheCellsTheirAttributes) {
     EXPECT_EQ(term.cell(0, 1).attribute, c.second) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RenditionFromHost,
-    ::testing::Values(CellCase{"reverse then normal", 0, "\033[7ma\033[0mb", 0x70, 0x07},
-                      CellCase{"light screen reverse then normal", 1, "\033[7ma\033[0mb", 0x07,
-                               0x70},
-                      CellCase{"bold reverse either order", 0, "\033[1;7ma\033[7;1mb", 0x78, 0x78},
-                      CellCase{"bold survives reverse", 0, "\033[1ma\033[7mb", 0x0F, 0x78},
-                      CellCase{"missing parameter is all off", 0, "\033[5ma\033[mb", 0x87, 0x07},
-                      CellCase{"3 does nothing", 0, "\033[3ma\033[3;8mb", 0x07, 0x07}),
-    nelmo::testing::CaseName{});
+const CellCase rendition_from_host_cases[] = {
+    {"reverse then normal",              0, "\033[7ma\033[0mb",     0x70, 0x07},
+    {"light screen reverse then normal", 1, "\033[7ma\033[0mb",     0x07, 0x70},
+    {"bold reverse either order",        0, "\033[1;7ma\033[7;1mb", 0x78, 0x78},
+    {"bold survives reverse",            0, "\033[1ma\033[7mb",     0x0F, 0x78},
+    {"missing parameter is all off",     0, "\033[5ma\033[mb",      0x87, 0x07},
+    {"3 does nothing",                   0, "\033[3ma\033[3;8mb",   0x07, 0x07},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenditionFromHost, ::testing::ValuesIn(rendition_from_host_cases),
+                         nelmo::testing::CaseName{});
 
 TEST_F(ModesFromHost, RenditionTwoErasesTheCursorLimitsAndHomes) {
     term.receive("\033[1;1Htop\033[5;10r\033[?6h\033[20;1Hbottom\033[6;8Hmid");
@@ -521,13 +517,15 @@ TEST_P(LedsFromHost, LightTheirTexts) {
     EXPECT_EQ(term.row(24).substr(70, 8), c.shown) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LedsFromHost,
-    ::testing::Values(LedsFromHostCase{"1 and 3", "\033[1;3q", "L1  L3  "},
-                      LedsFromHostCase{"then all off", "\033[1;3q\033[q", "        "},
-                      LedsFromHostCase{"0 then 2", "\033[1;3q\033[0;2q", "  L2    "},
-                      LedsFromHostCase{"4", "\033[4q", "      L4"}),
-    nelmo::testing::CaseName{});
+const LedsFromHostCase leds_from_host_cases[] = {
+    {"1 and 3",      "\033[1;3q",          "L1  L3  "},
+    {"then all off", "\033[1;3q\033[q",    "        "},
+    {"0 then 2",     "\033[1;3q\033[0;2q", "  L2    "},
+    {"4",            "\033[4q",            "      L4"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LedsFromHost, ::testing::ValuesIn(leds_from_host_cases),
+                         nelmo::testing::CaseName{});
 
 TEST_F(ModesFromHost, KeypadApplicationModeChangesWhatFunctionKeysSend) {
     term.receive("\033[?1h\033=");

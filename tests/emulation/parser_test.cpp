@@ -1,10 +1,10 @@
 #include "emulation/parser.hpp"
 
+#include "tests/support/case_name.hpp"
 #include "tests/support/test_terminal.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -14,14 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::TestTerminal;
-
-// A test name from a case's description.
-std::string case_name(std::string_view what) {
-    std::string name;
-    for (const char c : what)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
 
 // Host bytes in, what the reader left in the sequence fields and where the cursor went.
 struct FieldCase {
@@ -49,38 +41,28 @@ TEST_P(SequenceFields, ReadsParametersAndMarker) {
     EXPECT_EQ(term.platform.beeps, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Parser, SequenceFields,
-    ::testing::Values(
-        FieldCase{
-            "no digits is one parameter 0", "\033[m", 1, {0, 0, 0},
-               0, {0, 0 }
-},
-        FieldCase{"empty first parameter", "\033[;5H", 2, {0, 5, 0}, 0, {0, 4}},
-        FieldCase{"300 wraps to 44", "\033[300C", 1, {44, 0, 0}, 0, {0, 44}},
-        FieldCase{"256 wraps to 0, taken as 1", "\033[256C", 1, {0, 0, 0}, 0, {0, 1}},
-        FieldCase{"marker before the digits", "\033[?7h", 1, {7, 0, 0}, '?', {0, 0}},
-        FieldCase{"marker after the digits", "\033[7?h", 1, {7, 0, 0}, '?', {0, 0}},
-        FieldCase{"a later marker replaces an earlier one", "\033[?1>h", 1, {1, 0, 0}, '>', {0, 0}},
-        FieldCase{"colon is skipped", "\033[1:2H", 1, {12, 0, 0}, 0, {11, 0}},
-        FieldCase{"a control inside is skipped, not executed",
-                  "\033[5;6H\033[1\r2C",
-                  1,
-                  {12, 0, 0},
-                  0,
-                  {4, 17}},
-        FieldCase{"intermediates inside are skipped", "\033[3 !C", 1, {3, 0, 0}, 0, {0, 3}},
-        FieldCase{
-            "bit 7 is cleared inside a sequence", "\033[\2635\303", 1, {35, 0, 0}, 0, {0, 35}},
-        FieldCase{"three parameters", "\033[1;2;3m", 3, {1, 2, 3}, 0, {0, 0}},
-        FieldCase{"twenty parameters keep fourteen",
-                  "\033[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;"
-                  "16;17;18;19;20H",
-                  14,
-                  {1, 2, 3},
-                  0,
-                  {0, 1}}),
-    [](const auto& p) { return case_name(p.param.what); });
+const FieldCase sequence_fields_cases[] = {
+    {"no digits is one parameter 0",              "\033[m",              1,  {0, 0, 0},  0,   {0, 0} },
+    {"empty first parameter",                     "\033[;5H",            2,  {0, 5, 0},  0,   {0, 4} },
+    {"300 wraps to 44",                           "\033[300C",           1,  {44, 0, 0}, 0,   {0, 44}},
+    {"256 wraps to 0, taken as 1",                "\033[256C",           1,  {0, 0, 0},  0,   {0, 1} },
+    {"marker before the digits",                  "\033[?7h",            1,  {7, 0, 0},  '?', {0, 0} },
+    {"marker after the digits",                   "\033[7?h",            1,  {7, 0, 0},  '?', {0, 0} },
+    {"a later marker replaces an earlier one",    "\033[?1>h",           1,  {1, 0, 0},  '>', {0, 0} },
+    {"colon is skipped",                          "\033[1:2H",           1,  {12, 0, 0}, 0,   {11, 0}},
+    {"a control inside is skipped, not executed", "\033[5;6H\033[1\r2C", 1,  {12, 0, 0}, 0,   {4, 17}},
+    {"intermediates inside are skipped",          "\033[3 !C",           1,  {3, 0, 0},  0,   {0, 3} },
+    {"bit 7 is cleared inside a sequence",        "\033[\2635\303",      1,  {35, 0, 0}, 0,   {0, 35}},
+    {"three parameters",                          "\033[1;2;3m",         3,  {1, 2, 3},  0,   {0, 0} },
+    {"twenty parameters keep fourteen",
+     "\033[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;"
+     "16;17;18;19;20H",                                                  14,
+     {1, 2, 3},
+     0,                                                                                       {0, 1} },
+};
+
+INSTANTIATE_TEST_SUITE_P(Parser, SequenceFields, ::testing::ValuesIn(sequence_fields_cases),
+                         nelmo::testing::CaseName{});
 
 TEST(Parser, ExcessParametersAreReadToTheFinalAndDropped) {
     TestTerminal term;

@@ -55,14 +55,17 @@ TEST_P(PrinterReady, NeedsAPrinterWithoutTimeOutErrorOrPaperOut) {
     EXPECT_EQ(printer_ready(term.t), c.ready) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PrinterReady,
-                         ::testing::Values(ReadyCase{"no printer", 0, 0x90, false},
-                                           ReadyCase{"selected", 1, 0x90, true},
-                                           ReadyCase{"busy bit alone", 1, 0x00, true},
-                                           ReadyCase{"other bits ignored", 1, 0xD6, true},
-                                           ReadyCase{"time-out", 1, 0x91, false},
-                                           ReadyCase{"I/O error", 1, 0x98, false},
-                                           ReadyCase{"out of paper", 3, 0xB0, false}),
+const ReadyCase printer_ready_cases[] = {
+    {"no printer",         0, 0x90, false},
+    {"selected",           1, 0x90, true },
+    {"busy bit alone",     1, 0x00, true },
+    {"other bits ignored", 1, 0xD6, true },
+    {"time-out",           1, 0x91, false},
+    {"I/O error",          1, 0x98, false},
+    {"out of paper",       3, 0xB0, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrinterReady, ::testing::ValuesIn(printer_ready_cases),
                          nelmo::testing::CaseName{});
 
 struct MediaCopyCase {
@@ -94,22 +97,24 @@ TEST_P(MediaCopy, SwitchesModesOnlyWithAReadyPrinter) {
     EXPECT_EQ(term.printed(), "") << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MediaCopy,
-    ::testing::Values(MediaCopyCase{"controller on", true, 0, 5, 0, 0, 0, 1},
-                      MediaCopyCase{"controller off", true, 0, 4, 0, 1, 0, 0},
-                      MediaCopyCase{"auto print on", true, '?', 5, 0, 0, 1, 0},
-                      MediaCopyCase{"auto print off", true, '?', 4, 1, 0, 0, 0},
-                      MediaCopyCase{"controller on refused", false, 0, 5, 0, 0, 0, 0},
-                      MediaCopyCase{"controller off refused too", false, 0, 4, 0, 1, 0, 1},
-                      MediaCopyCase{"auto print on refused", false, '?', 5, 0, 0, 0, 0},
-                      MediaCopyCase{"auto print off refused too", false, '?', 4, 1, 0, 1, 0},
-                      MediaCopyCase{"other markers count as none", true, '=', 5, 0, 0, 0, 1},
-                      MediaCopyCase{"6 ignored", true, 0, 6, 1, 1, 1, 1},
-                      MediaCopyCase{"private 0 ignored", true, '?', 0, 1, 1, 1, 1},
-                      MediaCopyCase{"private 6 ignored", true, '?', 6, 1, 1, 1, 1},
-                      MediaCopyCase{"255 ignored", true, 0, 255, 1, 1, 1, 1}),
-    nelmo::testing::CaseName{});
+const MediaCopyCase media_copy_cases[] = {
+    {"controller on",               true,  0,   5,   0, 0, 0, 1},
+    {"controller off",              true,  0,   4,   0, 1, 0, 0},
+    {"auto print on",               true,  '?', 5,   0, 0, 1, 0},
+    {"auto print off",              true,  '?', 4,   1, 0, 0, 0},
+    {"controller on refused",       false, 0,   5,   0, 0, 0, 0},
+    {"controller off refused too",  false, 0,   4,   0, 1, 0, 1},
+    {"auto print on refused",       false, '?', 5,   0, 0, 0, 0},
+    {"auto print off refused too",  false, '?', 4,   1, 0, 1, 0},
+    {"other markers count as none", true,  '=', 5,   0, 0, 0, 1},
+    {"6 ignored",                   true,  0,   6,   1, 1, 1, 1},
+    {"private 0 ignored",           true,  '?', 0,   1, 1, 1, 1},
+    {"private 6 ignored",           true,  '?', 6,   1, 1, 1, 1},
+    {"255 ignored",                 true,  0,   255, 1, 1, 1, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MediaCopy, ::testing::ValuesIn(media_copy_cases),
+                         nelmo::testing::CaseName{});
 
 TEST_F(PrinterFixture, MediaCopyWithoutAnyPrinterIsIgnored) {
     term.platform.printer_port.status_value = ready;
@@ -191,11 +196,13 @@ TEST_P(PrintFlowControl, AsksTheHostToPauseWhileLinesArePrinted) {
     EXPECT_EQ(term.printed().size(), 82u) << c.what << ": no form feed after a line";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PrintFlowControl,
-                         ::testing::Values(FlowCase{"XOFF then XON", 1, 0, "\023\021"},
-                                           FlowCase{"nothing without XON XOFF", 0, 0, ""},
-                                           FlowCase{"the ring keeps the host stopped", 1, 1,
-                                                    "\023"}),
+const FlowCase print_flow_control_cases[] = {
+    {"XOFF then XON",                   1, 0, "\023\021"},
+    {"nothing without XON XOFF",        0, 0, ""        },
+    {"the ring keeps the host stopped", 1, 1, "\023"    },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrintFlowControl, ::testing::ValuesIn(print_flow_control_cases),
                          nelmo::testing::CaseName{});
 
 TEST_F(PrinterFixture, AutoPrintCopiesExceptOnTheStatusRow) {

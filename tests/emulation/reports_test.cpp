@@ -29,11 +29,14 @@ TEST_P(Identify, AnswersForTheModeAndIdentity) {
     EXPECT_EQ(term.sent(), c.reply) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Identify,
-                         ::testing::Values(IdentifyCase{"VT102", 1, 0, "\033[?6c"},
-                                           IdentifyCase{"VT100", 1, 1, "\033[?1;0c"},
-                                           IdentifyCase{"VT52", 0, 0, "\033/Z"},
-                                           IdentifyCase{"VT52 whatever identity", 0, 1, "\033/Z"}),
+const IdentifyCase identify_cases[] = {
+    {"VT102",                  1, 0, "\033[?6c"  },
+    {"VT100",                  1, 1, "\033[?1;0c"},
+    {"VT52",                   0, 0, "\033/Z"    },
+    {"VT52 whatever identity", 0, 1, "\033/Z"    },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Identify, ::testing::ValuesIn(identify_cases),
                          nelmo::testing::CaseName{});
 
 struct StatusCase {
@@ -57,23 +60,25 @@ TEST_P(DeviceStatus, AnswersTheRequestedReport) {
     EXPECT_EQ(term.sent(), c.reply) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DeviceStatus,
-    ::testing::Values(StatusCase{"terminal OK", 0, 5, 0, 0, "\033[0n"},
-                      StatusCase{"position at home", 0, 6, 0, 0, "\033[01;01R"},
-                      StatusCase{"position row 9 column 39", 0, 6, 9, 39, "\033[10;40R"},
-                      StatusCase{"position at the far corner", 0, 6, 23, 79, "\033[24;80R"},
-                      StatusCase{"position row 8 column 9", 0, 6, 8, 9, "\033[09;10R"},
-                      StatusCase{"other markers count as none", '>', 6, 1, 1, "\033[02;02R"},
-                      StatusCase{"0 ignored", 0, 0, 0, 0, ""},
-                      StatusCase{"15 without marker ignored", 0, 15, 0, 0, ""},
-                      StatusCase{"16 ignored", 0, 16, 0, 0, ""},
-                      StatusCase{"255 ignored", 0, 255, 0, 0, ""},
-                      StatusCase{"private 6 ignored", '?', 6, 0, 0, ""},
-                      StatusCase{"private 5 ignored", '?', 5, 0, 0, ""},
-                      StatusCase{"private 255 ignored", '?', 255, 0, 0, ""},
-                      StatusCase{"private 15 without printer", '?', 15, 0, 0, "\033[?13n"}),
-    nelmo::testing::CaseName{});
+const StatusCase device_status_cases[] = {
+    {"terminal OK",                 0,   5,   0,  0,  "\033[0n"    },
+    {"position at home",            0,   6,   0,  0,  "\033[01;01R"},
+    {"position row 9 column 39",    0,   6,   9,  39, "\033[10;40R"},
+    {"position at the far corner",  0,   6,   23, 79, "\033[24;80R"},
+    {"position row 8 column 9",     0,   6,   8,  9,  "\033[09;10R"},
+    {"other markers count as none", '>', 6,   1,  1,  "\033[02;02R"},
+    {"0 ignored",                   0,   0,   0,  0,  ""           },
+    {"15 without marker ignored",   0,   15,  0,  0,  ""           },
+    {"16 ignored",                  0,   16,  0,  0,  ""           },
+    {"255 ignored",                 0,   255, 0,  0,  ""           },
+    {"private 6 ignored",           '?', 6,   0,  0,  ""           },
+    {"private 5 ignored",           '?', 5,   0,  0,  ""           },
+    {"private 255 ignored",         '?', 255, 0,  0,  ""           },
+    {"private 15 without printer",  '?', 15,  0,  0,  "\033[?13n"  },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeviceStatus, ::testing::ValuesIn(device_status_cases),
+                         nelmo::testing::CaseName{});
 
 TEST(CursorPositionReport, CountsFromTheWholeScreenInOriginMode) {
     testing::TestTerminal term;
@@ -102,14 +107,17 @@ TEST_P(PrinterStatusReport, TellsWhetherThePrinterIsReady) {
     EXPECT_EQ(term.sent(), c.reply) << c.what;
 }
 
+const PrinterCase printer_status_report_cases[] = {
+    {"no printer",                       0, 0x90, "\033[?13n"},
+    {"ready",                            1, 0x90, "\033[?10n"},
+    {"busy and other bits do not count", 1, 0xD6, "\033[?10n"},
+    {"time-out",                         1, 0x01, "\033[?11n"},
+    {"I/O error",                        2, 0x08, "\033[?11n"},
+    {"out of paper",                     1, 0x20, "\033[?11n"},
+};
+
 INSTANTIATE_TEST_SUITE_P(Cases, PrinterStatusReport,
-                         ::testing::Values(PrinterCase{"no printer", 0, 0x90, "\033[?13n"},
-                                           PrinterCase{"ready", 1, 0x90, "\033[?10n"},
-                                           PrinterCase{"busy and other bits do not count", 1, 0xD6,
-                                                       "\033[?10n"},
-                                           PrinterCase{"time-out", 1, 0x01, "\033[?11n"},
-                                           PrinterCase{"I/O error", 2, 0x08, "\033[?11n"},
-                                           PrinterCase{"out of paper", 1, 0x20, "\033[?11n"}),
+                         ::testing::ValuesIn(printer_status_report_cases),
                          nelmo::testing::CaseName{});
 
 TEST(Reports, GoOutWhileTheKeyboardIsLocked) {
@@ -150,17 +158,17 @@ TEST_P(Answerback, SendsTheTextUpToItsDelimiter) {
     EXPECT_EQ(term.sent(), c.sent) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Answerback,
-    ::testing::Values(AnswerbackCase{"file default sends nothing", "", '.', ""},
-                      AnswerbackCase{"five letters then delimiter", "hello", '.', "hello"},
-                      AnswerbackCase{"stops at the first delimiter", "ab/cd/", '/', "ab"},
-                      AnswerbackCase{"twenty letters whole", "abcdefghijklmnopqrst", '.',
-                                     "abcdefghijklmnopqrst"},
-                      AnswerbackCase{"never beyond twenty bytes", "abcdefghijklmnopqrst", '/',
-                                     "abcdefghijklmnopqrst"},
-                      AnswerbackCase{"controls are sent", "\r\n", '.', "\r\n"}),
-    nelmo::testing::CaseName{});
+const AnswerbackCase answerback_cases[] = {
+    {"file default sends nothing",   "",                     '.', ""                    },
+    {"five letters then delimiter",  "hello",                '.', "hello"               },
+    {"stops at the first delimiter", "ab/cd/",               '/', "ab"                  },
+    {"twenty letters whole",         "abcdefghijklmnopqrst", '.', "abcdefghijklmnopqrst"},
+    {"never beyond twenty bytes",    "abcdefghijklmnopqrst", '/', "abcdefghijklmnopqrst"},
+    {"controls are sent",            "\r\n",                 '.', "\r\n"                },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Answerback, ::testing::ValuesIn(answerback_cases),
+                         nelmo::testing::CaseName{});
 
 } // namespace
 } // namespace nelmo::emulation
@@ -183,22 +191,23 @@ TEST_P(ReportsFromHost, AreAnswered) {
     EXPECT_EQ(term.sent(), c.reply) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReportsFromHost,
-    ::testing::Values(
-        ReportFromHostCase{"position", "\033[10;40H\033[6n", "\033[10;40R"},
-        ReportFromHostCase{"position in origin mode", "\033[5;10r\033[?6h\033[6n", "\033[05;01R"},
-        ReportFromHostCase{"DA forms all alike", "\033[0c\033[c\033[5c\033Z\033[>c",
-                           "\033[?6c\033[?6c\033[?6c\033[?6c\033[?6c"},
-        ReportFromHostCase{"15 without marker ignored", "\033[15n", ""},
-        ReportFromHostCase{"private 6 ignored", "\033[?6n", ""},
-        ReportFromHostCase{"printer status without printer", "\033[?15n", "\033[?13n"},
-        ReportFromHostCase{"locked keyboard still answered", "\033[2h\033[5n", "\033[0n"},
-        ReportFromHostCase{"VT52 identify", "\033[?2l\033Z", "\033/Z"},
-        ReportFromHostCase{"control sequence DA in VT52 mode", "\033[?2l\033[c", "\033/Z"},
-        ReportFromHostCase{"back in ANSI mode", "\033[?2l\033<\033[c", "\033[?6c"},
-        ReportFromHostCase{"answerback default sends nothing", "\005", ""}),
-    nelmo::testing::CaseName{});
+const ReportFromHostCase reports_from_host_cases[] = {
+    {"position",                         "\033[10;40H\033[6n",               "\033[10;40R"},
+    {"position in origin mode",          "\033[5;10r\033[?6h\033[6n",        "\033[05;01R"},
+    {"DA forms all alike",               "\033[0c\033[c\033[5c\033Z\033[>c",
+     "\033[?6c\033[?6c\033[?6c\033[?6c\033[?6c"                                           },
+    {"15 without marker ignored",        "\033[15n",                         ""           },
+    {"private 6 ignored",                "\033[?6n",                         ""           },
+    {"printer status without printer",   "\033[?15n",                        "\033[?13n"  },
+    {"locked keyboard still answered",   "\033[2h\033[5n",                   "\033[0n"    },
+    {"VT52 identify",                    "\033[?2l\033Z",                    "\033/Z"     },
+    {"control sequence DA in VT52 mode", "\033[?2l\033[c",                   "\033/Z"     },
+    {"back in ANSI mode",                "\033[?2l\033<\033[c",              "\033[?6c"   },
+    {"answerback default sends nothing", "\005",                             ""           },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportsFromHost, ::testing::ValuesIn(reports_from_host_cases),
+                         nelmo::testing::CaseName{});
 
 TEST(ReportsFromHost, EnquirySendsTheAnswerback) {
     testing::TestTerminal term;

@@ -37,19 +37,20 @@ TEST_P(HorizontalTab, GoesToTheNextStopOrColumn79) {
     EXPECT_EQ(term.trimmed_row(6), "") << c.what << ": nothing is written";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HorizontalTab,
-    ::testing::Values(
-        TabCase{
-            "column 0 to 8", {},
-             0, 8
-},
-        TabCase{"column 8 to 16", {}, 8, 16}, TabCase{"column 9 to 16", {}, 9, 16},
-        TabCase{"column 72 to 79", {}, 72, 79}, TabCase{"column 79 stays", {}, 79, 79},
-        TabCase{"no stops at all", {-1}, 0, 79},
-        TabCase{"own column never considered", {5, 30}, 5, 30}, TabCase{"stop at 79", {79}, 70, 79},
-        TabCase{"stop at 1 from 0", {1}, 0, 1}),
-    nelmo::testing::CaseName{});
+const TabCase horizontal_tab_cases[] = {
+    {"column 0 to 8",               {},      0,  8 },
+    {"column 8 to 16",              {},      8,  16},
+    {"column 9 to 16",              {},      9,  16},
+    {"column 72 to 79",             {},      72, 79},
+    {"column 79 stays",             {},      79, 79},
+    {"no stops at all",             {-1},    0,  79},
+    {"own column never considered", {5, 30}, 5,  30},
+    {"stop at 79",                  {79},    70, 79},
+    {"stop at 1 from 0",            {1},     0,  1 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HorizontalTab, ::testing::ValuesIn(horizontal_tab_cases),
+                         nelmo::testing::CaseName{});
 
 TEST(HorizontalTab, OtherStopValuesAreNoStops) {
     testing::TestTerminal term;
@@ -78,12 +79,15 @@ TEST_P(TabAutoPrint, PrintsOneBlankPerSkippedColumn) {
     EXPECT_EQ(term.printed(), std::string(c.blanks, ' ')) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TabAutoPrint,
-                         ::testing::Values(AutoPrintCase{"column 1 to 8", 0, 1, 6},
-                                           AutoPrintCase{"column 7 to 8", 0, 7, 0},
-                                           AutoPrintCase{"column 73 to 79 without stop", 0, 73, 6},
-                                           AutoPrintCase{"column 79", 0, 79, 0},
-                                           AutoPrintCase{"status row not copied", 24, 1, 0}),
+const AutoPrintCase tab_auto_print_cases[] = {
+    {"column 1 to 8",                0,  1,  6},
+    {"column 7 to 8",                0,  7,  0},
+    {"column 73 to 79 without stop", 0,  73, 6},
+    {"column 79",                    0,  79, 0},
+    {"status row not copied",        24, 1,  0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TabAutoPrint, ::testing::ValuesIn(tab_auto_print_cases),
                          nelmo::testing::CaseName{});
 
 TEST(HorizontalTab, NothingPrintedWithoutAutoPrintAndPrinterControllerIgnored) {
@@ -126,13 +130,16 @@ TEST_P(TabClear, ClearsAtTheCursorOrAll) {
     EXPECT_EQ(term.t.settings.tab_stops[8] == 0xFF, c.stop_at_8) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TabClear,
-                         ::testing::Values(ClearCase{"0 at the cursor", 0, false, true},
-                                           ClearCase{"3 all", 3, false, false},
-                                           ClearCase{"1 ignored", 1, true, true},
-                                           ClearCase{"2 ignored", 2, true, true},
-                                           ClearCase{"4 ignored", 4, true, true},
-                                           ClearCase{"255 ignored", 255, true, true}),
+const ClearCase tab_clear_cases[] = {
+    {"0 at the cursor", 0,   false, true },
+    {"3 all",           3,   false, false},
+    {"1 ignored",       1,   true,  true },
+    {"2 ignored",       2,   true,  true },
+    {"4 ignored",       4,   true,  true },
+    {"255 ignored",     255, true,  true },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TabClear, ::testing::ValuesIn(tab_clear_cases),
                          nelmo::testing::CaseName{});
 
 TEST(TabStops, LocalKeysSetAndClear) {
@@ -169,16 +176,18 @@ TEST_P(TabsFromHost, MoveTheCursorToTheStopsTheHostSet) {
     EXPECT_EQ(term.cursor(), (CursorPosition{0, c.column})) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TabsFromHost,
-    ::testing::Values(TabFromHostCase{"default stops", "\t\t", 16},
-                      TabFromHostCase{"stop set at 5", "\033[1;6H\033H\r\t", 5},
-                      TabFromHostCase{"all cleared", "\033[3g\t", 79},
-                      TabFromHostCase{"2 changes nothing", "\033[2g\t", 8},
-                      TabFromHostCase{"clear at cursor", "\033[1;9H\033[g\r\t", 16},
-                      TabFromHostCase{"VT52 ESC H homes instead", "\033[?2l\033[1;6H\033H\r\t", 8},
-                      TabFromHostCase{"tab between text", "ab\tc", 9}),
-    nelmo::testing::CaseName{});
+const TabFromHostCase tabs_from_host_cases[] = {
+    {"default stops",            "\t\t",                       16},
+    {"stop set at 5",            "\033[1;6H\033H\r\t",         5 },
+    {"all cleared",              "\033[3g\t",                  79},
+    {"2 changes nothing",        "\033[2g\t",                  8 },
+    {"clear at cursor",          "\033[1;9H\033[g\r\t",        16},
+    {"VT52 ESC H homes instead", "\033[?2l\033[1;6H\033H\r\t", 8 },
+    {"tab between text",         "ab\tc",                      9 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TabsFromHost, ::testing::ValuesIn(tabs_from_host_cases),
+                         nelmo::testing::CaseName{});
 
 TEST(TabsFromHost, SkippedColumnsReachThePrinterAsBlanksUnderAutoPrint) {
     testing::TestTerminal term;

@@ -1,11 +1,11 @@
 #include "emulation/vt52.hpp"
 
 #include "keyboard/key_tables.hpp"
+#include "tests/support/case_name.hpp"
 #include "tests/support/test_terminal.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <ostream>
 #include <string>
 
@@ -14,13 +14,6 @@ namespace {
 
 using platform::CursorPosition;
 using testing::TestTerminal;
-
-std::string case_name(std::string_view what) {
-    std::string name;
-    for (const char c : what)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
 
 // A terminal in VT52 mode.
 struct Vt52Terminal : TestTerminal {
@@ -105,16 +98,17 @@ TEST_P(DirectCursorAddress, StopsAtTheScreenEdges) {
     EXPECT_EQ(term.platform.beeps, 0);
 }
 
+const AddressCase direct_cursor_address_cases[] = {
+    {"home",                     "  ",       {0, 0}  },
+    {"bottom right",             "\067\157", {23, 79}},
+    {"beyond the screen",        "\100\176", {23, 79}},
+    {"row 5 column 40",          "\045\110", {5, 40} },
+    {"controls are coordinates", "\n\r",     {0, 0}  },
+    {"bit 7 is cleared",         "\245\310", {5, 40} },
+};
+
 INSTANTIATE_TEST_SUITE_P(Vt52, DirectCursorAddress,
-                         ::testing::Values(
-                             AddressCase{
-                                 "home", "  ", {0, 0}
-},
-                             AddressCase{"bottom right", "\067\157", {23, 79}},
-                             AddressCase{"beyond the screen", "\100\176", {23, 79}},
-                             AddressCase{"row 5 column 40", "\045\110", {5, 40}},
-                             AddressCase{"controls are coordinates", "\n\r", {0, 0}},
-                             AddressCase{"bit 7 is cleared", "\245\310", {5, 40}}));
+                         ::testing::ValuesIn(direct_cursor_address_cases));
 
 TEST(Vt52, DirectCursorAddressCutOffBeepsPerCoordinate) {
     Vt52Terminal term;
@@ -173,32 +167,26 @@ TEST_P(Vt52Finals, ActAsInVt52Mode) {
     EXPECT_EQ(term.trimmed_row(11), c.row11) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Vt52, Vt52Finals,
-    ::testing::Values(
-        FinalCase{
-            "up", "\033A", {9, 10},
-              "0123456789abcdef", "ghijklmnopqrstuv"
-},
-        FinalCase{"down", "\033B", {11, 10}, "0123456789abcdef", "ghijklmnopqrstuv"},
-        FinalCase{"right", "\033C", {10, 11}, "0123456789abcdef", "ghijklmnopqrstuv"},
-        FinalCase{"left", "\033D", {10, 9}, "0123456789abcdef", "ghijklmnopqrstuv"},
-        FinalCase{"home", "\033H", {0, 0}, "0123456789abcdef", "ghijklmnopqrstuv"},
-        FinalCase{"erase to end of line", "\033K", {10, 10}, "0123456789", "ghijklmnopqrstuv"},
-        FinalCase{"erase to end of screen", "\033J", {10, 10}, "0123456789", ""},
-        FinalCase{"reverse line feed", "\033I", {9, 10}, "0123456789abcdef", "ghijklmnopqrstuv"},
-        FinalCase{"designation final B is cursor down",
-                  "\033(B",
-                  {11, 10},
-                  "0123456789abcdef",
-                  "ghijklmnopqrstuv"},
-        FinalCase{"ANSI-only finals do nothing",
-                  "\0337\033E\033M\033c\033[H\0338",
-                  {0, 0},
-                  "0123456789abcdef",
-                  "ghijklmnopqrstuv"},
-        FinalCase{"control sequences work", "\033[2J", {10, 10}, "", ""}),
-    [](const auto& p) { return case_name(p.param.what); });
+const FinalCase vt52_finals_cases[] = {
+    {"up",                                 "\033A",   {9, 10},  "0123456789abcdef", "ghijklmnopqrstuv"},
+    {"down",                               "\033B",   {11, 10}, "0123456789abcdef", "ghijklmnopqrstuv"},
+    {"right",                              "\033C",   {10, 11}, "0123456789abcdef", "ghijklmnopqrstuv"},
+    {"left",                               "\033D",   {10, 9},  "0123456789abcdef", "ghijklmnopqrstuv"},
+    {"home",                               "\033H",   {0, 0},   "0123456789abcdef", "ghijklmnopqrstuv"},
+    {"erase to end of line",               "\033K",   {10, 10}, "0123456789",       "ghijklmnopqrstuv"},
+    {"erase to end of screen",             "\033J",   {10, 10}, "0123456789",       ""                },
+    {"reverse line feed",                  "\033I",   {9, 10},  "0123456789abcdef", "ghijklmnopqrstuv"},
+    {"designation final B is cursor down",
+     "\033(B",                                        {11, 10},
+     "0123456789abcdef",                                                            "ghijklmnopqrstuv"},
+    {"ANSI-only finals do nothing",
+     "\0337\033E\033M\033c\033[H\0338",               {0, 0},
+     "0123456789abcdef",                                                            "ghijklmnopqrstuv"},
+    {"control sequences work",             "\033[2J", {10, 10}, "",                 ""                },
+};
+
+INSTANTIATE_TEST_SUITE_P(Vt52, Vt52Finals, ::testing::ValuesIn(vt52_finals_cases),
+                         nelmo::testing::CaseName{});
 
 TEST(Vt52, ReverseLineFeedAtTheTopScrollsDown) {
     Vt52Terminal term;

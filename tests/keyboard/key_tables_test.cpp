@@ -154,18 +154,19 @@ TEST_P(KeyTables, HoldTheirStringsAndLocalCommandsAndBeepEverywhereElse) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KeyTables,
-    ::testing::Values(TableCase{"ANSI numeric", &ansi_numeric_keys, &ansi_numeric_strings,
-                                joined({shared_locals, alt_o_p, alt_s_d_b_4, alt_digits})},
-                      TableCase{"VT52 numeric", &vt52_numeric_keys, &vt52_numeric_strings,
-                                joined({shared_locals, alt_s_d_b_4})},
-                      TableCase{"ANSI application", &ansi_application_keys,
-                                &ansi_application_strings,
-                                joined({shared_locals, cursor_keys, alt_o_p})},
-                      TableCase{"VT52 application", &vt52_application_keys,
-                                &vt52_application_strings, joined({shared_locals, cursor_keys})}),
-    nelmo::testing::CaseName{});
+const TableCase key_tables_cases[] = {
+    {"ANSI numeric",     &ansi_numeric_keys,     &ansi_numeric_strings,
+     joined({shared_locals, alt_o_p, alt_s_d_b_4, alt_digits})},
+    {"VT52 numeric",     &vt52_numeric_keys,     &vt52_numeric_strings,
+     joined({shared_locals, alt_s_d_b_4})                     },
+    {"ANSI application", &ansi_application_keys, &ansi_application_strings,
+     joined({shared_locals, cursor_keys, alt_o_p})            },
+    {"VT52 application", &vt52_application_keys, &vt52_application_strings,
+     joined({shared_locals, cursor_keys})                     },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeyTables, ::testing::ValuesIn(key_tables_cases),
+                         nelmo::testing::CaseName{});
 
 TEST(LookUpKey, ScanCodesBeyondTheTableBeep) {
     for (const int scan : {0x85, 0x90, 0xFF}) {
@@ -200,17 +201,19 @@ TEST_P(SendCursorKey, BuildsTheCodesOfTheModeInForce) {
     EXPECT_EQ(term.platform.beeps, 0) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SendCursorKey,
-    ::testing::Values(CursorKeyCase{"ANSI up", 1, 0, scan::up, "\033[A"},
-                      CursorKeyCase{"ANSI down", 1, 0, scan::down, "\033[B"},
-                      CursorKeyCase{"ANSI right", 1, 0, scan::right, "\033[C"},
-                      CursorKeyCase{"ANSI left", 1, 0, scan::left, "\033[D"},
-                      CursorKeyCase{"cursor key mode up", 1, 1, scan::up, "\033OA"},
-                      CursorKeyCase{"cursor key mode left", 1, 1, scan::left, "\033OD"},
-                      CursorKeyCase{"VT52 up", 0, 0, scan::up, "\033A"},
-                      CursorKeyCase{"VT52 ignores cursor key mode", 0, 1, scan::right, "\033C"}),
-    nelmo::testing::CaseName{});
+const CursorKeyCase send_cursor_key_cases[] = {
+    {"ANSI up",                      1, 0, scan::up,    "\033[A"},
+    {"ANSI down",                    1, 0, scan::down,  "\033[B"},
+    {"ANSI right",                   1, 0, scan::right, "\033[C"},
+    {"ANSI left",                    1, 0, scan::left,  "\033[D"},
+    {"cursor key mode up",           1, 1, scan::up,    "\033OA"},
+    {"cursor key mode left",         1, 1, scan::left,  "\033OD"},
+    {"VT52 up",                      0, 0, scan::up,    "\033A" },
+    {"VT52 ignores cursor key mode", 0, 1, scan::right, "\033C" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SendCursorKey, ::testing::ValuesIn(send_cursor_key_cases),
+                         nelmo::testing::CaseName{});
 
 TEST(SendCursorKeyRefused, WhileTheKeyboardIsLockedOrForAnotherKey) {
     testing::TestTerminal term;
@@ -246,21 +249,19 @@ TEST_P(KeyPress, SendsTheEntryOfTheTableInForce) {
     EXPECT_EQ(term.platform.beeps, c.beeps) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KeyPress,
-    ::testing::Values(
-        KeyPressCase{"F1 numeric", &ansi_numeric_keys, 0, scan::f1, "\033OP", 0},
-        KeyPressCase{"F1 application", &ansi_application_keys, 0, scan::f1, "\033OP", 0},
-        KeyPressCase{"F5 numeric beeps", &ansi_numeric_keys, 0, scan::f5, "", 1},
-        KeyPressCase{"F5 application is keypad 4", &ansi_application_keys, 0, scan::f5, "\033Ot",
-                     0},
-        KeyPressCase{"Up numeric ignores cursor key mode", &ansi_numeric_keys, 1, scan::up,
-                     "\033[A", 0},
-        KeyPressCase{"Up VT52 numeric", &vt52_numeric_keys, 0, scan::up, "\033A", 0},
-        KeyPressCase{"Ctrl-Home ends in a bare LF", &ansi_application_keys, 0, scan::ctrl_home,
-                     "\033Ou\n", 0},
-        KeyPressCase{"Alt-1 beeps in VT52 numeric", &vt52_numeric_keys, 0, scan::alt_1, "", 1}),
-    nelmo::testing::CaseName{});
+const KeyPressCase key_press_cases[] = {
+    {"F1 numeric",                         &ansi_numeric_keys,     0, scan::f1,        "\033OP",   0},
+    {"F1 application",                     &ansi_application_keys, 0, scan::f1,        "\033OP",   0},
+    {"F5 numeric beeps",                   &ansi_numeric_keys,     0, scan::f5,        "",         1},
+    {"F5 application is keypad 4",         &ansi_application_keys, 0, scan::f5,        "\033Ot",   0},
+    {"Up numeric ignores cursor key mode", &ansi_numeric_keys,     1, scan::up,        "\033[A",   0},
+    {"Up VT52 numeric",                    &vt52_numeric_keys,     0, scan::up,        "\033A",    0},
+    {"Ctrl-Home ends in a bare LF",        &ansi_application_keys, 0, scan::ctrl_home, "\033Ou\n", 0},
+    {"Alt-1 beeps in VT52 numeric",        &vt52_numeric_keys,     0, scan::alt_1,     "",         1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeyPress, ::testing::ValuesIn(key_press_cases),
+                         nelmo::testing::CaseName{});
 
 TEST(KeyPressLocked, StringKeysBeep) {
     testing::TestTerminal term;
@@ -294,15 +295,17 @@ TEST_P(CursorKeysFromTheKeypadMode, SendWhatTheHostChose) {
     EXPECT_EQ(term.platform.beeps, 0) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CursorKeysFromTheKeypadMode,
-    ::testing::Values(
-        CursorKeyPressCase{"numeric keypad ignores cursor key mode", "\033[?1h", "\033[A"},
-        CursorKeyPressCase{"application keypad resets cursor key mode", "\033[?1h\033=", "\033[A"},
-        CursorKeyPressCase{"cursor key mode after application keypad", "\033=\033[?1h", "\033OA"},
-        CursorKeyPressCase{"VT52 numeric", "\033[?2l", "\033A"},
-        CursorKeyPressCase{"VT52 alternate keypad", "\033[?2l\033=\033[?1h", "\033A"}),
-    nelmo::testing::CaseName{});
+const CursorKeyPressCase cursor_keys_from_the_keypad_mode_cases[] = {
+    {"numeric keypad ignores cursor key mode",    "\033[?1h",              "\033[A"},
+    {"application keypad resets cursor key mode", "\033[?1h\033=",         "\033[A"},
+    {"cursor key mode after application keypad",  "\033=\033[?1h",         "\033OA"},
+    {"VT52 numeric",                              "\033[?2l",              "\033A" },
+    {"VT52 alternate keypad",                     "\033[?2l\033=\033[?1h", "\033A" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CursorKeysFromTheKeypadMode,
+                         ::testing::ValuesIn(cursor_keys_from_the_keypad_mode_cases),
+                         nelmo::testing::CaseName{});
 
 TEST(ApplicationKeypad, ReportAndPrinterKeysBeepButPrintScreenWorks) {
     testing::TestTerminal term;

@@ -57,16 +57,19 @@ TEST_P(Scroll, MovesTheWindowAndBlanksWhatComesFree) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Scroll,
-                         ::testing::Values(ScrollCase{"up 1", true, 1, "DEFG "},
-                                           ScrollCase{"up 2", true, 2, "EFG  "},
-                                           ScrollCase{"up 0 blanks", true, 0, "     "},
-                                           ScrollCase{"up by height blanks", true, 5, "     "},
-                                           ScrollCase{"up beyond height blanks", true, 9, "     "},
-                                           ScrollCase{"down 1", false, 1, " CDEF"},
-                                           ScrollCase{"down 3", false, 3, "   CD"},
-                                           ScrollCase{"down 0 blanks", false, 0, "     "},
-                                           ScrollCase{"down by height blanks", false, 5, "     "}),
+const ScrollCase scroll_cases[] = {
+    {"up 1",                    true,  1, "DEFG "},
+    {"up 2",                    true,  2, "EFG  "},
+    {"up 0 blanks",             true,  0, "     "},
+    {"up by height blanks",     true,  5, "     "},
+    {"up beyond height blanks", true,  9, "     "},
+    {"down 1",                  false, 1, " CDEF"},
+    {"down 3",                  false, 3, "   CD"},
+    {"down 0 blanks",           false, 0, "     "},
+    {"down by height blanks",   false, 5, "     "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Scroll, ::testing::ValuesIn(scroll_cases),
                          nelmo::testing::CaseName{});
 
 // Full-width scrolls move whole rows; the page still reads back in screen order afterwards,

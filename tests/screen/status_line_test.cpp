@@ -135,16 +135,18 @@ TEST_P(LockIndicators, ShowTheLockKeysThatAreOn) {
     EXPECT_EQ(columns(term, 25, 38), c.shown) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LockIndicators,
-    ::testing::Values(LockCase{"none", 0x00, "              "},
-                      LockCase{"caps", 0x40, "CAP           "},
-                      LockCase{"num", 0x20, "     NUM      "},
-                      LockCase{"scroll", 0x10, "          SCR "},
-                      LockCase{"all three", 0x70, "CAP  NUM  SCR "},
-                      LockCase{"shift and ctrl bits are not locks", 0x0F, "              "},
-                      LockCase{"insert bit is not a lock", 0x80, "              "}),
-    nelmo::testing::CaseName{});
+const LockCase lock_indicators_cases[] = {
+    {"none",                              0x00, "              "},
+    {"caps",                              0x40, "CAP           "},
+    {"num",                               0x20, "     NUM      "},
+    {"scroll",                            0x10, "          SCR "},
+    {"all three",                         0x70, "CAP  NUM  SCR "},
+    {"shift and ctrl bits are not locks", 0x0F, "              "},
+    {"insert bit is not a lock",          0x80, "              "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LockIndicators, ::testing::ValuesIn(lock_indicators_cases),
+                         nelmo::testing::CaseName{});
 
 TEST_F(StatusLineTest, LockIndicatorsRedrawOnlyOnChange) {
     auto& keys = term.platform.keys;
@@ -188,13 +190,15 @@ TEST_P(ModemLines, ShowCarrierDataSetReadyAndClearToSend) {
     EXPECT_EQ(columns(term, 59, 69), c.shown) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ModemLines,
-                         ::testing::Values(ModemCase{"all three", 0xB0, "DSR CTS CD "},
-                                           ModemCase{"carrier and DSR", 0xA0, "DSR     CD "},
-                                           ModemCase{"carrier alone", 0x80, "        CD "},
-                                           ModemCase{"CTS alone", 0x10, "    CTS    "},
-                                           ModemCase{"ring and change bits are not shown", 0x4F,
-                                                     "           "}),
+const ModemCase modem_lines_cases[] = {
+    {"all three",                          0xB0, "DSR CTS CD "},
+    {"carrier and DSR",                    0xA0, "DSR     CD "},
+    {"carrier alone",                      0x80, "        CD "},
+    {"CTS alone",                          0x10, "    CTS    "},
+    {"ring and change bits are not shown", 0x4F, "           "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModemLines, ::testing::ValuesIn(modem_lines_cases),
                          nelmo::testing::CaseName{});
 
 TEST_F(StatusLineTest, ModemLinesRedrawWhenAnyBitChanges) {

@@ -48,22 +48,24 @@ TEST_P(RingStore, StoresDropsOrMarks) {
     EXPECT_EQ(drain(term.t), c.stored) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RingStore,
-    ::testing::Values(
-        StoreCase{"letter", 0, 0, data('A'), {'A'}}, StoreCase{"NUL dropped", 0, 0, data(0x00), {}},
-        StoreCase{"DEL dropped", 0, 0, data(0x7F), {}},
-        StoreCase{"NUL passed", 0, 1, data(0x00), {0x00}},
-        StoreCase{"DEL passed", 0, 1, data(0x7F), {0x7F}},
-        StoreCase{"framing error marked", 1, 0, with_status('A', 0x08), {0xB1}},
-        StoreCase{"parity error marked", 1, 0, with_status('A', 0x04), {0xB1}},
-        StoreCase{"overrun marked", 1, 0, with_status('A', 0x02), {0xB1}},
-        StoreCase{"NUL with framing error marked", 1, 0, with_status(0x00, 0x08), {0xB1}},
-        StoreCase{"error unmarked when switched off", 0, 0, with_status('A', 0x08), {'A'}},
-        StoreCase{"break alone marks nothing", 1, 0, with_status('A', 0x10), {'A'}},
-        StoreCase{"NUL with break alone still dropped", 1, 0, with_status(0x00, 0x10), {}},
-        StoreCase{"plain data never marked", 1, 0, data('A'), {'A'}}),
-    nelmo::testing::CaseName{});
+const StoreCase ring_store_cases[] = {
+    {"letter",                             0, 0,                    data('A'),                                 {'A'}},
+    {"NUL dropped",                        0, 0,                    data(0x00),                                {}},
+    {"DEL dropped",                        0, 0,                    data(0x7F),                                {}},
+    {"NUL passed",                         0, 1,                    data(0x00),                                {0x00}},
+    {"DEL passed",                         0, 1,                    data(0x7F),                                {0x7F}},
+    {"framing error marked",               1, 0,                    with_status('A',                           0x08),{0xB1}},
+    {"parity error marked",                                    1,                 0, with_status('A',                         0x04),{0xB1}},
+    {"overrun marked",                              1,                               0,                                    with_status('A',                                               0x02),       {0xB1}},
+    {"NUL with framing error marked",                               1,                          0,                                              with_status(0x00,           0x08),{0xB1}},
+    {"error unmarked when switched off",                    0,                0,with_status('A',                0x08),          {'A'}},
+    {"break alone marks nothing",                                   1,      0,                                     with_status('A',                                                          0x10),{'A'}},
+    {"NUL with break alone still dropped", 1,0,with_status(0x00,0x10),{}},
+    {"plain data never marked", 1, 0,                         data('A'),                                                                                      {'A'}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RingStore, ::testing::ValuesIn(ring_store_cases),
+                         nelmo::testing::CaseName{});
 
 TEST(Ring, LineStatusIsKept) {
     testing::TestTerminal term;

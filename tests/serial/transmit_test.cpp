@@ -33,17 +33,19 @@ TEST_P(SendToHost, AppliesTheFlowControlFilter) {
     EXPECT_EQ(term.platform.beeps - beeps_before, c.beeps) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SendToHost,
-    ::testing::Values(FilterCase{"letter", 1, 0, 'a', true, 0},
-                      FilterCase{"XON with auto XON/XOFF", 1, 0, 0x11, true, 0},
-                      FilterCase{"XOFF with auto XON/XOFF", 1, 0, 0x13, true, 0},
-                      FilterCase{"XON without it dropped silently", 0, 0, 0x11, false, 0},
-                      FilterCase{"XOFF without it dropped silently", 0, 0, 0x13, false, 0},
-                      FilterCase{"letter held by host XOFF beeps", 1, 1, 'a', false, 1},
-                      FilterCase{"XON passes a host XOFF", 1, 1, 0x11, true, 0},
-                      FilterCase{"letter without auto XON/XOFF", 0, 0, 'a', true, 0}),
-    nelmo::testing::CaseName{});
+const FilterCase send_to_host_cases[] = {
+    {"letter",                           1, 0, 'a',  true,  0},
+    {"XON with auto XON/XOFF",           1, 0, 0x11, true,  0},
+    {"XOFF with auto XON/XOFF",          1, 0, 0x13, true,  0},
+    {"XON without it dropped silently",  0, 0, 0x11, false, 0},
+    {"XOFF without it dropped silently", 0, 0, 0x13, false, 0},
+    {"letter held by host XOFF beeps",   1, 1, 'a',  false, 1},
+    {"XON passes a host XOFF",           1, 1, 0x11, true,  0},
+    {"letter without auto XON/XOFF",     0, 0, 'a',  true,  0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SendToHost, ::testing::ValuesIn(send_to_host_cases),
+                         nelmo::testing::CaseName{});
 
 TEST(TransmitByte, AStuckTransmitterStillGetsEveryByteOutWithABeepAndReinitialisation) {
     testing::TestTerminal term;
