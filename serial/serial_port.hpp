@@ -32,6 +32,8 @@ static_assert(xon_threshold < refill_mark && refill_mark < xoff_threshold);
 struct SerialPort {
     Byte port_index = 0;
     std::uint16_t uart_base = 0x3F8;
+    // What the PC's interrupt controller would be given for the port's IRQ. The platform delivers
+    // the serial interrupt itself, so nothing reads them; start-up chooses them with the port.
     Byte irq_number = 4;
     Byte irq_unmask_value = 0xEF;
     Byte irq_mask_bit = 0x10;

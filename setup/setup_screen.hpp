@@ -15,7 +15,6 @@ struct SetupState {
     int setup_page = 1; // 0 on a monochrome display
     platform::CursorPosition saved_terminal_cursor{};
     char com_port_digit = '1'; // the digit of "COM1" on SET UP B, fixed at start-up
-    std::uint8_t text_attribute = 0x07;
 };
 
 void run_setup(core::Terminal& t);

@@ -235,6 +235,7 @@ TEST_F(StartUp, ComPortTwoFromTheFileSelectsThatLine) {
         EXPECT_EQ(t.port.port_index, 1);
         EXPECT_EQ(t.port.uart_base, 0x2F8);
         EXPECT_EQ(t.port.irq_number, 3);
+        EXPECT_EQ(t.port.irq_unmask_value, 0xF7);
         EXPECT_EQ(t.port.irq_mask_bit, 0x08);
         EXPECT_EQ(t.setup.com_port_digit, '2');
     });
