@@ -145,10 +145,19 @@ std::uint8_t PosixPrinter::status() {
     return printer_not_busy | printer_selected;
 }
 
+// What a pipe or FIFO has no room for at the end goes into the pipe all the same, made larger
+// for it, so a slow reader still gets every byte after the program has gone.
+void PosixPrinter::make_room_in_pipe() {
+    const int capacity = ::fcntl(fd_, F_GETPIPE_SZ);
+    if (capacity > 0) ::fcntl(fd_, F_SETPIPE_SZ, capacity + static_cast<int>(end_));
+}
+
 // A command still running at the end is not waited for: it has the end of its input and
 // finishes by itself.
 void PosixPrinter::close() {
     const auto deadline = std::chrono::steady_clock::now() + closing_grace;
+    flush();
+    if (fd_ >= 0 && end_ > 0) make_room_in_pipe();
     for (;;) {
         flush();
         if (fd_ < 0 || end_ == 0) break;

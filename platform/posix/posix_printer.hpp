@@ -42,7 +42,9 @@ class PosixPrinter final : public Printer {
     void open_fifo();
     // Writing failed for good: the command or the file went away, or the FIFO's reader did.
     void lost();
-    // At the end: what waits is given a short while to go out, and the command to finish.
+    void make_room_in_pipe();
+    // At the end: what waits goes out, into a pipe made larger or to a printer that takes it
+    // within a short while.
     void close();
 
     int fd_ = -1;
