@@ -36,14 +36,7 @@ done
 EOF
 
 start() {
-    cat >"$work/pane.sh" <<EOF
-cd "$work"
-$(printf '%q ' "$nelmo" --com1 "exec:bash $work/recorder.sh") 2>"$work/stderr"
-echo PANE-DONE
-exec sleep 600
-EOF
-    tmux -L "$socket" -f /dev/null new-session -d -s nelmo -x 100 -y 30 \
-        "env TERM=xterm-256color bash --noprofile --norc $work/pane.sh"
+    start_pane 100 30 "$nelmo" --com1 "exec:bash $work/recorder.sh"
     wait_past_notice "the recorder" recorder-ready
 }
 

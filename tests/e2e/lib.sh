@@ -79,6 +79,30 @@ hides() { ! shows "$1"; }
 keys() { tmux -L "$socket" send-keys -t nelmo "$@"; }
 raw_keys() { tmux -L "$socket" send-keys -t nelmo -l "$1"; }
 
+# Starts COMMAND... in $work in a pane COLUMNS x ROWS of the private server: `start_pane
+# COLUMNS ROWS COMMAND...`. The pane records the user's terminal settings before and after
+# (before, after), its shell's pid (pane.pid), the command's errors (stderr) and exit status
+# (status, written last), then shows PANE-DONE.
+start_pane() {
+    local columns=$1 rows=$2
+    shift 2
+    rm -f "$work/before" "$work/after" "$work/status" "$work/pane.pid"
+    printf '%q ' "$@" >"$work/command"
+    cat >"$work/pane.sh" <<EOF
+cd "$work"
+stty -g >"$work/before"
+echo \$\$ >"$work/pane.pid"
+$(cat "$work/command") 2>"$work/stderr"
+echo \$? >"$work/status.tmp"
+stty -g >"$work/after"
+mv "$work/status.tmp" "$work/status"
+echo PANE-DONE
+exec sleep 600
+EOF
+    tmux -L "$socket" -f /dev/null new-session -d -s nelmo -x "$columns" -y "$rows" \
+        "env PS1='$ ' SHELL=/bin/sh TERM=xterm-256color bash --noprofile --norc $work/pane.sh"
+}
+
 # Polls until the pane shows $2, answering the notice screen with one F1 whenever it stands
 # there; $1 names what is awaited.
 wait_past_notice() {

@@ -24,20 +24,7 @@ start() {
 launch() {
     local columns=$1 rows=$2
     shift 2
-    printf '%q ' "$nelmo" "$@" >"$work/command"
-    cat >"$work/pane.sh" <<EOF
-cd "$work"
-stty -g >"$work/before"
-echo \$\$ >"$work/pane.pid"
-$(cat "$work/command") 2>"$work/stderr"
-echo \$? >"$work/status.tmp"
-stty -g >"$work/after"
-mv "$work/status.tmp" "$work/status"
-echo PANE-DONE
-exec sleep 600
-EOF
-    tmux -L "$socket" -f /dev/null new-session -d -s nelmo -x "$columns" -y "$rows" \
-        "env PS1='$ ' SHELL=/bin/sh TERM=xterm-256color bash --noprofile --norc $work/pane.sh"
+    start_pane "$columns" "$rows" "$nelmo" "$@"
 }
 
 nelmo_pid_known() {
@@ -47,18 +34,7 @@ nelmo_pid_known() {
 }
 
 # Past the notice screen, once start-up shows one: F1 starts the terminal and sends nothing.
-past_notice() {
-    local expected=$1
-    local deadline=$((SECONDS + limit))
-    until shows "$expected"; do
-        if shows "Press any key to continue"; then
-            tmux -L "$socket" send-keys -t nelmo -l $'\033OP'
-            wait_until "the notice screen to go" bash -c "! tmux -L $socket capture-pane -p -t nelmo | grep -qF 'Press any key to continue'"
-        fi
-        ((SECONDS < deadline)) || fail "timed out waiting for '$expected'"
-        sleep 0.05
-    done
-}
+past_notice() { wait_past_notice "'$1'" "$1"; }
 
 ended() { [[ -s $work/status ]]; }
 
@@ -110,8 +86,8 @@ stty_of_device() { stty -F "$work/dev" -a 2>/dev/null; }
 # The line is programmed once the notice screen has been answered.
 leave_notice() {
     wait_until "the notice screen" shows "Press any key to continue"
-    tmux -L "$socket" send-keys -t nelmo -l $'\033OP'
-    wait_until "the notice screen to go" bash -c "! tmux -L $socket capture-pane -p -t nelmo | grep -qF 'Press any key to continue'"
+    raw_keys $'\033OP'
+    wait_until "the notice screen to go" hides "Press any key to continue"
 }
 
 # The UUCP lock file of the device behind the link.

@@ -30,28 +30,9 @@ recorder="exec:stty raw -echo; printf 'recorder-ready\\r\\n'; exec cat >$work/re
 start() {
     local line=${1:-$recorder}
     tmux -L "$socket" kill-server 2>/dev/null || true
-    rm -f "$work/before" "$work/after" "$work/status" "$work/recv.bin"
-    cat >"$work/pane.sh" <<EOF
-cd "$work"
-stty -g >"$work/before"
-$(printf '%q ' "$nelmo" --com1 "$line") 2>"$work/stderr"
-echo \$? >"$work/status.tmp"
-stty -g >"$work/after"
-mv "$work/status.tmp" "$work/status"
-echo PANE-DONE
-exec sleep 600
-EOF
-    tmux -L "$socket" -f /dev/null new-session -d -s nelmo -x 100 -y 30 \
-        "env TERM=xterm-256color bash --noprofile --norc $work/pane.sh"
-    local deadline=$((SECONDS + limit))
-    until shows recorder-ready; do
-        if shows "Press any key to continue"; then
-            keys -l $'\033OP'
-            wait_until "the notice screen to go" hides "Press any key to continue"
-        fi
-        ((SECONDS < deadline)) || fail "timed out waiting for the recorder"
-        sleep 0.05
-    done
+    rm -f "$work/recv.bin"
+    start_pane 100 30 "$nelmo" --com1 "$line"
+    wait_past_notice "the recorder" recorder-ready
     # The start-up messages at row 24 are gone once the status line is drawn.
     wait_until "the status line" shows "ON LINE"
 }
