@@ -59,22 +59,36 @@ tmux -L "$socket" -f /dev/null new-session -d -s capture -x 100 -y 30 \
     "cd $work && exec $nelmo --com1 'exec:sh $work/host.sh'"
 wait_for host-ready
 
-plain=$(flood)
-echo "without capture: ${plain} s for ${megabytes} MB"
+# One captured flood into $1: the dialog, the flood, Ctrl-F3; prints its seconds.
+captured_flood() {
+    tmux -L "$socket" send-keys -t capture C-] F3
+    wait_for "Enter Name of the PC File to Receive"
+    tmux -L "$socket" send-keys -t capture -l "$1"
+    tmux -L "$socket" send-keys -t capture Enter
+    wait_for RCV
+    flood
+    tmux -L "$socket" send-keys -t capture C-] F3
+    for _ in $(seq 200); do pane | sed -n 25p | grep -q RCV || break; sleep 0.05; done
+}
 
-tmux -L "$socket" send-keys -t capture C-] F3
-wait_for "Enter Name of the PC File to Receive"
-tmux -L "$socket" send-keys -t capture -l cap.bin
-tmux -L "$socket" send-keys -t capture Enter
-wait_for RCV
-captured=$(flood)
-tmux -L "$socket" send-keys -t capture C-] F3
-for _ in $(seq 200); do pane | sed -n 25p | grep -q RCV || break; sleep 0.05; done
-echo "with capture:    ${captured} s for ${megabytes} MB"
+median() { sort -n | sed -n 2p; }
 
+# The shared machine's noise is of the order of the difference measured: three rounds of each,
+# alternating, and the medians compared, after a first flood that warms the caches.
+flood >/dev/null
+plain_runs=() capture_runs=()
 size=$(stat -c %s "$work/flood.txt")
-cmp -n "$size" "$work/flood.txt" "$work/cap.bin" || { echo "FAIL: the capture differs from the flood" >&2; exit 1; }
-echo "the capture holds the ${size} bytes sent, unchanged"
+for round in 1 2 3; do
+    plain_runs+=("$(flood)")
+    capture_runs+=("$(captured_flood "cap$round.bin")")
+    cmp -n "$size" "$work/flood.txt" "$work/cap$round.bin" ||
+        { echo "FAIL: capture $round differs from the flood" >&2; exit 1; }
+done
+plain=$(printf '%s\n' "${plain_runs[@]}" | median)
+captured=$(printf '%s\n' "${capture_runs[@]}" | median)
+echo "without capture: ${plain_runs[*]} s, median ${plain} s for ${megabytes} MB"
+echo "with capture:    ${capture_runs[*]} s, median ${captured} s for ${megabytes} MB"
+echo "each capture holds the ${size} bytes sent, unchanged"
 awk -v p="$plain" -v c="$captured" 'BEGIN {
     printf "capture costs %+.1f%%\n", (c / p - 1) * 100
     if (c > p * 1.10) { print "FAIL: more than 10% over the plain flood"; exit 1 } }'

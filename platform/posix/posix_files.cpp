@@ -378,10 +378,22 @@ bool PosixFiles::flush_write_behind(int& fd) {
     return true;
 }
 
+void PosixFiles::write_pending() {
+    int fd = pending_.fd;
+    if (fd >= 0 && !flush_write_behind(fd)) failed_fd_ = fd;
+}
+
+// A failure of write_pending's, told once to the handle it concerns.
+bool PosixFiles::take_pending_failure(int fd) {
+    if (failed_fd_ != fd) return false;
+    failed_fd_ = -1;
+    return true;
+}
+
 bool PosixFiles::write_record(FileHandle& file, std::span<const std::uint8_t> record) {
-    constexpr std::size_t write_behind_bytes = 16 * 1024;
+    constexpr std::size_t write_behind_bytes = 64 * 1024;
     constexpr auto write_behind_time = std::chrono::milliseconds(100);
-    if (!file.is_open()) return false;
+    if (!file.is_open() || take_pending_failure(file.value)) return false;
     if (pending_.fd != file.value) {
         if (pending_.fd >= 0 && !flush_write_behind(pending_.fd)) return false;
         const off_t start = ::lseek(file.value, 0, SEEK_CUR);
@@ -400,7 +412,7 @@ bool PosixFiles::write_record(FileHandle& file, std::span<const std::uint8_t> re
 
 bool PosixFiles::close_file(FileHandle& file) {
     if (!file.is_open()) return false;
-    const bool flushed = flush_write_behind(file.value);
+    const bool flushed = !take_pending_failure(file.value) && flush_write_behind(file.value);
     if (pending_.fd == file.value) pending_ = WriteBehind{};
     if (!file.is_open()) return false;
     const int fd = file.value;

@@ -51,6 +51,10 @@ class PosixFiles final : public Files {
     bool change_directory(std::string_view path) override;
     std::optional<std::uint64_t> free_space(std::uint8_t drive) override;
 
+    // Hands the records that wait to the system, as the terminal goes idle; a failure is
+    // reported by the handle's next write or its close.
+    void write_pending();
+
     // Where a settings file lives: the host path an FCB names, the case of an existing file
     // kept; nothing for a bad drive.
     std::optional<std::string> host_path(const FileControlBlock& fcb) const;
@@ -77,8 +81,9 @@ class PosixFiles final : public Files {
     std::string drive_directory(int drive) const;
 
     // Records of a handle not yet handed to the system: a flood written a record at a time would
-    // cost a system call per 128 bytes. They go out once a few kilobytes are there, once the
-    // first of them has waited a tenth of a second, and before a read or close of the file.
+    // cost a system call per 128 bytes. They go out once 64 KiB are there, once the first of
+    // them has waited a tenth of a second, when the terminal goes idle, and before a read or
+    // close of the file.
     struct WriteBehind {
         int fd = -1;
         std::int64_t start = 0; // where the first of the bytes goes
@@ -88,8 +93,10 @@ class PosixFiles final : public Files {
     // Writes what waits; false when not all of it reached the disk. `fd` is the handle's own,
     // closed on the way when the exit path passes.
     bool flush_write_behind(int& fd);
+    bool take_pending_failure(int fd);
 
     WriteBehind pending_;
+    int failed_fd_ = -1; // the handle whose records write_pending could not write
     std::array<std::string, 26> drives_{};
     std::string settings_;
     std::array<std::string, 26> below_root_{}; // the current directory of each mapped drive

@@ -260,6 +260,7 @@ void PosixPlatform::wait_idle(TimePoint next_change) {
 void PosixPlatform::sleep_until(TimePoint deadline) {
     refresh_screen(false);
     printer_.flush();
+    files_.write_pending();
     TimePoint now = clock_.now();
     for (const auto& line : lines_)
         line->service(now);

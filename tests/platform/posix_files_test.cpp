@@ -158,6 +158,19 @@ TEST_F(Files, PathsAndHandlesWriteAndReadBackInRecords) {
     EXPECT_FALSE(reader->is_open());
 }
 
+TEST_F(Files, RecordsWaitingReachTheFileWhenTheTerminalGoesIdle) {
+    auto handle = files.create_file("LIVE.TXT");
+    ASSERT_TRUE(handle);
+    const std::array<std::uint8_t, 4> record{'l', 'i', 'v', 'e'};
+    EXPECT_TRUE(files.write_record(*handle, record));
+    EXPECT_EQ(contents(dir / "LIVE.TXT"), "") << "a record waits for the next";
+    files.write_pending();
+    EXPECT_EQ(contents(dir / "LIVE.TXT"), "live");
+    EXPECT_TRUE(files.write_record(*handle, record));
+    EXPECT_TRUE(files.close_file(*handle));
+    EXPECT_EQ(contents(dir / "LIVE.TXT"), "livelive");
+}
+
 TEST_F(Files, DirectoriesAndDevicesAreNoTransferFiles) {
     EXPECT_FALSE(files.find_file("other"));
     EXPECT_FALSE(files.open_file("other"));
