@@ -7,6 +7,20 @@ namespace nelmo::platform {
 
 namespace {
 
+// Arrivals are kept in time order; one scheduled for a time already taken goes after those.
+template <typename Arrival>
+void insert_in_time_order(std::deque<Arrival>& arrivals, const Arrival& arrival) {
+    const auto later = std::upper_bound(arrivals.begin(), arrivals.end(), arrival.at,
+                                        [](TimePoint t, const Arrival& a) { return t < a.at; });
+    arrivals.insert(later, arrival);
+}
+
+template <typename Arrival>
+std::optional<TimePoint> first_arrival(const std::deque<Arrival>& arrivals) {
+    if (arrivals.empty()) return std::nullopt;
+    return arrivals.front().at;
+}
+
 constexpr std::string_view refused_characters = "*?\"<>|+=;,[]";
 
 char upper(char c) {
@@ -91,14 +105,11 @@ void VirtualLine::schedule_with_status(TimePoint at, std::uint8_t byte, std::uin
 }
 
 void VirtualLine::schedule_event(TimePoint at, const SerialEvent& event) {
-    const auto later = std::upper_bound(arrivals_.begin(), arrivals_.end(), at,
-                                        [](TimePoint t, const Arrival& a) { return t < a.at; });
-    arrivals_.insert(later, Arrival{at, event});
+    insert_in_time_order(arrivals_, Arrival{at, event});
 }
 
 std::optional<TimePoint> VirtualLine::next_arrival() const {
-    if (arrivals_.empty()) return std::nullopt;
-    return arrivals_.front().at;
+    return first_arrival(arrivals_);
 }
 
 void VirtualLine::initialise(std::uint8_t line_parameters) {
@@ -167,14 +178,11 @@ bool VirtualKeyboard::take_key(Key key) {
 }
 
 void VirtualKeyboard::schedule(TimePoint at, Key key) {
-    const auto later = std::upper_bound(arrivals_.begin(), arrivals_.end(), at,
-                                        [](TimePoint t, const Arrival& a) { return t < a.at; });
-    arrivals_.insert(later, Arrival{at, key});
+    insert_in_time_order(arrivals_, Arrival{at, key});
 }
 
 std::optional<TimePoint> VirtualKeyboard::next_arrival() const {
-    if (arrivals_.empty()) return std::nullopt;
-    return arrivals_.front().at;
+    return first_arrival(arrivals_);
 }
 
 void VirtualKeyboard::take_arrivals() {
