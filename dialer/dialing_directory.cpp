@@ -87,9 +87,6 @@ setup::LoadResult create_new_file(LoadMessages& out) {
 void show_dialing_page(core::Terminal& t) {
     t.video.select_page(t.dialer.dialing_page);
 }
-void show_terminal_page(core::Terminal& t) {
-    t.video.select_page(screen::terminal_page);
-}
 
 // The cursor the dialing screen puts back when it is left, as the disk access left it.
 void note_terminal_cursor(core::Terminal& t) {
@@ -111,7 +108,7 @@ bool ask_to_retry(core::Terminal& t) {
     screen::draw_setup_text(t, t.dialer.dialing_page, retry_prompt_row, 0, retry_prompt,
                             platform::normal_video);
     const auto key = screen::read_setup_key(t);
-    show_terminal_page(t);
+    screen::show_terminal_page(t);
     return !key.extended();
 }
 
@@ -181,7 +178,7 @@ setup::LoadResult load_dialing_directory(core::Terminal& t, std::uint8_t display
 }
 
 void read_dialing_directory(core::Terminal& t) {
-    show_terminal_page(t);
+    screen::show_terminal_page(t);
     while (!read_once(t) && ask_to_retry(t)) {
     }
     note_terminal_cursor(t);
@@ -189,7 +186,7 @@ void read_dialing_directory(core::Terminal& t) {
 }
 
 transfer::WriteOutcome store_dialing_directory(core::Terminal& t) {
-    show_terminal_page(t);
+    screen::show_terminal_page(t);
     const auto outcome =
         write_directory_file(t, t.dialer.directory, transfer::FileWrite::open_or_create);
     note_terminal_cursor(t);

@@ -9,6 +9,8 @@ namespace nelmo::platform {
 inline constexpr int screen_columns = 80;
 inline constexpr int screen_rows = 25;
 inline constexpr int page_count = 2;
+// Page 0 holds the terminal screen; local screens draw on page 1 where the display has it.
+inline constexpr int terminal_page = 0;
 inline constexpr int last_column = screen_columns - 1;
 
 inline constexpr int terminal_rows = 24;

@@ -26,6 +26,10 @@ void print_string(core::Terminal& t, std::string_view text) {
     }
 }
 
+void show_terminal_page(core::Terminal& t) {
+    t.video.select_page(terminal_page);
+}
+
 void apply_cursor_shape(core::Terminal& t) {
     t.video.set_cursor_shape(t.settings.cursor_block == 1 ? t.cursor_shapes.block_cursor_shape
                                                           : t.cursor_shapes.underline_cursor_shape);

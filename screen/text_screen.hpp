@@ -13,7 +13,7 @@ struct Terminal;
 
 namespace nelmo::screen {
 
-inline constexpr int terminal_page = 0;
+using platform::terminal_page;
 
 struct CursorShapes {
     std::uint16_t block_cursor_shape = 0x0007;
@@ -31,6 +31,8 @@ void clear_status_row(core::Terminal& t);
 void console_out(core::Terminal& t, std::uint8_t code);
 // DOS print string: a text up to its '$' (or its end), as console_out per character.
 void print_string(core::Terminal& t, std::string_view text);
+// Puts the terminal page on view, after a local screen or a disk access.
+void show_terminal_page(core::Terminal& t);
 // The block or underline shape, as `cursor_block` says.
 void apply_cursor_shape(core::Terminal& t);
 

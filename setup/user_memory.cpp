@@ -103,10 +103,6 @@ void show_setup_page(core::Terminal& t) {
     t.video.select_page(t.setup.setup_page);
 }
 
-void show_terminal_page(core::Terminal& t) {
-    t.video.select_page(screen::terminal_page);
-}
-
 // The disk work may have moved the terminal cursor (the critical-error prompt writes there).
 void finish_disk_access(core::Terminal& t) {
     t.setup.saved_terminal_cursor = t.video.get_cursor(screen::terminal_page);
@@ -130,7 +126,7 @@ bool ask_retry(core::Terminal& t) {
                       platform::normal_video);
     screen::draw_setup_text(t, t.setup.setup_page, prompt_row, 0, recall_prompt);
     const auto key = screen::read_setup_key(t);
-    show_terminal_page(t);
+    screen::show_terminal_page(t);
     return !key.extended();
 }
 
@@ -162,7 +158,7 @@ LoadResult load_user_memory(core::Terminal& t, std::uint8_t display_adapter) {
 }
 
 transfer::WriteOutcome store_user_memory(core::Terminal& t) {
-    show_terminal_page(t);
+    screen::show_terminal_page(t);
     auto fcb = params_fcb();
     const auto outcome = transfer::write_record_file(t, fcb, file_image(t.settings),
                                                      transfer::FileWrite::open_or_create);
@@ -171,7 +167,7 @@ transfer::WriteOutcome store_user_memory(core::Terminal& t) {
 }
 
 void recall_user_memory(core::Terminal& t) {
-    show_terminal_page(t);
+    screen::show_terminal_page(t);
     while (!try_recall(t)) {
         if (!ask_retry(t)) break;
     }

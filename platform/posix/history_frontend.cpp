@@ -11,8 +11,6 @@ namespace {
 // Button presses, wheel included, reported in the SGR form.
 constexpr std::string_view mouse_on = "\033[?1000h\033[?1006h";
 constexpr std::string_view mouse_off = "\033[?1006l\033[?1000l";
-constexpr int terminal_page = 0;
-constexpr int status_row = screen_rows - 1;
 
 bool opens_view(Key key) {
     return key == Key{0, frontend_scan::history_page_back} ||

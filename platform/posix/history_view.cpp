@@ -18,7 +18,6 @@ constexpr std::uint8_t backspace = 0x08;
 constexpr int last_column = screen_columns - 1;
 constexpr int field_width = 24;
 constexpr std::uint8_t field_attribute = 0x70;
-constexpr std::uint8_t text_attribute = 0x07;
 
 constexpr PrefixHelp view_lines[] = {
     {"PgUp, PgDn",            "a page back or forward"                    },
@@ -395,10 +394,10 @@ void HistoryView::compose(const std::array<Cell, screen_columns>& status_row, Pa
 void HistoryView::compose_bottom_row(const std::array<Cell, screen_columns>& status_row,
                                      std::array<Cell, screen_columns>& out) const {
     if (prompting_ || !message_.empty()) {
-        out.fill(Cell{' ', text_attribute});
+        out.fill(Cell{' ', normal_video});
         const std::string text =
             prompting_ ? (prompt_forward_ ? "/" : "?") + prompt_text_ : message_;
-        put_text(out, 0, text, text_attribute);
+        put_text(out, 0, text, normal_video);
         return;
     }
     out = status_row;
