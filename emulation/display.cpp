@@ -152,8 +152,9 @@ void open_gap(core::Terminal& t, int r, int c) {
 }
 
 // A run is drawn only where display_char would do no more for each byte than translate it,
-// write it with the attribute in force and step right: nothing goes to the printer or the
-// capture, the cursor is left of the last column, and the Scroll Lock hold is off.
+// write it with the attribute in force and step right: nothing goes to the printer, the
+// cursor is left of the last column, and the Scroll Lock hold is off. A running capture takes
+// the run whole.
 bool run_may_start(core::Terminal& t, int column) {
     const auto& e = t.emulator;
     return e.printer_controller == 0 && e.auto_print == 0 && e.insert_mode == 0 &&

@@ -177,5 +177,17 @@ TEST(Runs, KeysTypedDuringAFloodAreTakenAfterTheFirstCharacter) {
     EXPECT_EQ(term.sent(), "XY");
 }
 
+TEST(Runs, ACaptureSeesEveryByteAndTheScreenStaysTheSame) {
+    const std::string stream = "plain text \033[1mbold\033[m\r\nand a \033[2;5Hjump\030 end";
+    testing::TestTerminal term;
+    term.platform.com1.holds_back = true;
+    term.t.transfer.capture_active = 1;
+    term.receive(stream);
+    const auto& captured = term.t.transfer.capture_buffer;
+    EXPECT_EQ(std::string(captured.begin(), captured.begin() + term.t.transfer.capture_fill),
+              stream);
+    EXPECT_EQ(outcome_of(term).rows, together(plain, stream).rows);
+}
+
 } // namespace
 } // namespace nelmo::core
