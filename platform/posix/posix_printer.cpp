@@ -108,7 +108,7 @@ bool PosixPrinter::print(std::uint8_t byte) {
 }
 
 void PosixPrinter::flush() {
-    if (fd_ < 0 && !fifo_.empty() && !failed_) open_fifo();
+    if (fd_ < 0 && end_ > 0 && !fifo_.empty() && !failed_) open_fifo();
     std::size_t done = 0;
     while (fd_ >= 0 && done < end_) {
         const ssize_t n = ::write(fd_, buffer_.data() + done, end_ - done);
