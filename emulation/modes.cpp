@@ -34,30 +34,26 @@ Next no_mode(core::Terminal&, bool) {
     return Next::go_on;
 }
 
+// The modes that are no more than their flag, in the settings or in the emulator's state.
+template <Byte core::SettingsRecord::*setting> Next setting_mode(core::Terminal& t, bool on) {
+    t.settings.*setting = flag(on);
+    return Next::go_on;
+}
+
+template <Byte EmulatorState::*field> Next state_mode(core::Terminal& t, bool on) {
+    t.emulator.*field = flag(on);
+    return Next::go_on;
+}
+
 Next keyboard_action(core::Terminal& t, bool on) {
     t.emulator.kbd_locked = flag(on);
     screen::show_kbd_locked(t, on);
     return Next::go_on;
 }
 
-Next insertion_replacement(core::Terminal& t, bool on) {
-    t.emulator.insert_mode = flag(on);
-    return Next::go_on;
-}
-
 // Set means the host echoes: the terminal's own echo goes off.
 Next send_receive(core::Terminal& t, bool on) {
     t.settings.local_echo = flag(!on);
-    return Next::go_on;
-}
-
-Next line_feed_new_line(core::Terminal& t, bool on) {
-    t.settings.new_line = flag(on);
-    return Next::go_on;
-}
-
-Next cursor_keys(core::Terminal& t, bool on) {
-    t.emulator.cursor_key_mode = flag(on);
     return Next::go_on;
 }
 
@@ -94,25 +90,10 @@ Next origin_mode(core::Terminal& t, bool on) {
     return Next::go_on;
 }
 
-Next wraparound(core::Terminal& t, bool on) {
-    t.settings.wraparound = flag(on);
-    return Next::go_on;
-}
-
 // Keys typed while autorepeat was on are dropped when it goes off.
 Next autorepeat(core::Terminal& t, bool on) {
     if (!on) t.platform.keyboard().flush();
     t.settings.autorepeat = flag(on);
-    return Next::go_on;
-}
-
-Next print_form_feed(core::Terminal& t, bool on) {
-    t.settings.print_form_feed = flag(on);
-    return Next::go_on;
-}
-
-Next print_extent(core::Terminal& t, bool on) {
-    t.settings.print_extent_full = flag(on);
     return Next::go_on;
 }
 
@@ -134,23 +115,23 @@ Next host_send(core::Terminal& t, bool on) {
 using ModeRow = core::KeyRow<ModeHandler>;
 
 constexpr ModeRow ansi_rows[] = {
-    {2,  keyboard_action      }, // KAM
-    {4,  insertion_replacement}, // IRM
-    {12, send_receive         }, // SRM
-    {20, line_feed_new_line   }, // LNM
+    {2,  keyboard_action                              }, // KAM
+    {4,  state_mode<&EmulatorState::insert_mode>      }, // IRM
+    {12, send_receive                                 }, // SRM
+    {20, setting_mode<&core::SettingsRecord::new_line>}, // LNM
 };
 
 constexpr ModeRow dec_rows[] = {
-    {1,  cursor_keys    }, // DECCKM
-    {2,  ansi_mode      }, // DECANM
-    {5,  screen_mode    }, // DECSCNM
-    {6,  origin_mode    }, // DECOM
-    {7,  wraparound     }, // DECAWM
-    {8,  autorepeat     }, // DECARM
-    {18, print_form_feed}, // DECPFF
-    {19, print_extent   }, // DECPEX
-    {21, host_receive   }, // host-requested receive
-    {22, host_send      }, // host-requested send
+    {1,  state_mode<&EmulatorState::cursor_key_mode>           }, // DECCKM
+    {2,  ansi_mode                                             }, // DECANM
+    {5,  screen_mode                                           }, // DECSCNM
+    {6,  origin_mode                                           }, // DECOM
+    {7,  setting_mode<&core::SettingsRecord::wraparound>       }, // DECAWM
+    {8,  autorepeat                                            }, // DECARM
+    {18, setting_mode<&core::SettingsRecord::print_form_feed>  }, // DECPFF
+    {19, setting_mode<&core::SettingsRecord::print_extent_full>}, // DECPEX
+    {21, host_receive                                          }, // host-requested receive
+    {22, host_send                                             }, // host-requested send
 };
 
 // SM knows the modes 0-22 and RM 0-20; larger values are ignored.
