@@ -11,6 +11,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr Duration retry_interval = 1s;
+// The most bytes sent that wait for a write.
+constexpr std::size_t gather_limit = 1024;
 
 TimePoint steady_now() {
     return std::chrono::steady_clock::now();
@@ -51,6 +53,7 @@ bool PosixLine::read_chunk() {
     readable_ = false;
     drained_ = n < 0 && errno == EAGAIN;
     if (n > 0) {
+        flush_output();
         event_next_ = 0;
         event_count_ = decode(std::span(raw.data(), static_cast<std::size_t>(n)), events_);
         if (on_chunk_ != nullptr) on_chunk_(on_chunk_context_);
@@ -64,7 +67,7 @@ bool PosixLine::read_chunk() {
 }
 
 std::optional<SerialEvent> PosixLine::next_event(bool may_receive) {
-    if (!output_.empty()) flush_output();
+    if (output_.size() >= gather_limit) flush_output();
     if (transmitter_interrupt_) {
         transmitter_interrupt_ = false;
         return SerialEvent{SerialEvent::Cause::transmitter_empty, 0, 0};
@@ -78,7 +81,7 @@ std::optional<SerialEvent> PosixLine::next_event(bool may_receive) {
 // Received bytes come from the event buffer as long as they carry no line status; a pending
 // transmitter interrupt goes first, through next_event.
 std::size_t PosixLine::receive_bytes(std::span<std::uint8_t> into) {
-    if (!output_.empty()) flush_output();
+    if (output_.size() >= gather_limit) flush_output();
     if (transmitter_interrupt_) return 0;
     may_receive_ = true;
     if (!has_buffered_input() && !read_chunk()) return 0;
@@ -90,10 +93,18 @@ std::size_t PosixLine::receive_bytes(std::span<std::uint8_t> into) {
     return count;
 }
 
-// A line that is down keeps the byte: the transmitter stays busy until the line is back.
+// Bytes sent back to back are gathered, as in a UART's transmit buffer, and written together
+// when the wait comes that follows them, or with the next chunk read: a peer on a
+// pseudo-terminal gets an XMODEM block in one piece instead of a write per byte, which it
+// would read a byte at a time. A line that is down keeps the byte: the transmitter stays busy
+// until the line is back.
 void PosixLine::transmit(std::uint8_t byte) {
     encode(byte);
-    flush_output();
+    if (fd_ >= 0 && output_.size() < gather_limit) {
+        transmitter_interrupt_ = true;
+    } else {
+        flush_output();
+    }
 }
 
 void PosixLine::flush_output() {

@@ -50,7 +50,12 @@ class PosixLine : public SerialLine {
     bool transmitter_empty() override { return fd_ >= 0 && output_.empty(); }
     void transmit(std::uint8_t byte) override;
     std::uint8_t modem_status() final { return deltas_.with_deltas(modem_lines()); }
-    void shut_down() override { may_receive_ = false; }
+    void shut_down() override {
+        flush_output();
+        may_receive_ = false;
+    }
+    // Writes what was sent since; the platform's wait does it before it sleeps.
+    void flush_output();
 
     // What the platform's wait polls: the line's descriptor, for input only when the terminal
     // last asked for bytes (a full ring would otherwise end every wait at once).
@@ -96,7 +101,6 @@ class PosixLine : public SerialLine {
     // Reads one chunk into the event buffer; false when nothing came.
     bool read_chunk();
     void close_fd();
-    void flush_output();
 
     int fd_ = -1;
 

@@ -262,8 +262,10 @@ void PosixPlatform::sleep_until(TimePoint deadline) {
     printer_.flush();
     files_.write_pending();
     TimePoint now = clock_.now();
-    for (const auto& line : lines_)
+    for (const auto& line : lines_) {
+        line->flush_output();
         line->service(now);
+    }
     // Keys already decoded do not end a wait: the key readers take them before they wait, and
     // a timed wait (a beep, a pause, a sequence time-out) must not spin while keys are queued.
     if (termination_requested()) return;
