@@ -4,13 +4,13 @@
 
 namespace nelmo::transfer {
 
-XmodemBlock make_block(std::uint8_t number, const BlockData& data, bool crc_mode) {
+XmodemBlock make_block(std::uint8_t number, const Record& data, bool crc_mode) {
     XmodemBlock block;
     block.bytes[0] = soh;
     block.bytes[1] = number;
     block.bytes[2] = static_cast<std::uint8_t>(0xFF - number);
     std::copy(data.begin(), data.end(), block.bytes.begin() + 3);
-    const std::size_t check = 3 + block_data_size;
+    const std::size_t check = 3 + record_length;
     if (crc_mode) {
         const std::uint16_t crc = block_crc(data);
         block.bytes[check] = static_cast<std::uint8_t>(crc >> 8);

@@ -2,6 +2,8 @@
 // 0x1021, register from 0, most significant bit first, no reflection, no final inversion).
 #pragma once
 
+#include "transfer/transfer_state.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,11 +19,9 @@ inline constexpr std::uint8_t can = 0x18;
 inline constexpr std::uint8_t crc_request = 'C';
 inline constexpr std::uint8_t cancel_end = 0x0D; // CR, the last byte of the cancel sequence
 
-inline constexpr std::size_t block_data_size = 128;
-inline constexpr std::size_t checksum_block_size = 3 + block_data_size + 1;
-inline constexpr std::size_t crc_block_size = 3 + block_data_size + 2;
-
-using BlockData = std::array<std::uint8_t, block_data_size>;
+// SOH, number and complement, the record's 128 bytes, then one check byte or two.
+inline constexpr std::size_t checksum_block_size = 3 + record_length + 1;
+inline constexpr std::size_t crc_block_size = 3 + record_length + 2;
 
 namespace detail {
 
@@ -75,6 +75,6 @@ struct XmodemBlock {
     std::span<const std::uint8_t> line_bytes() const { return {bytes.data(), size}; }
 };
 
-XmodemBlock make_block(std::uint8_t number, const BlockData& data, bool crc_mode);
+XmodemBlock make_block(std::uint8_t number, const Record& data, bool crc_mode);
 
 } // namespace nelmo::transfer

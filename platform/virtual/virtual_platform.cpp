@@ -108,8 +108,14 @@ void VirtualLine::schedule_event(TimePoint at, const SerialEvent& event) {
     insert_in_time_order(arrivals_, Arrival{at, event});
 }
 
+void VirtualLine::call_at(TimePoint at, std::function<void()> action) {
+    calls_.emplace(at, std::move(action));
+}
+
 std::optional<TimePoint> VirtualLine::next_arrival() const {
-    return first_arrival(arrivals_);
+    std::optional<TimePoint> next = first_arrival(arrivals_);
+    if (!calls_.empty() && (!next || calls_.begin()->first < *next)) next = calls_.begin()->first;
+    return next;
 }
 
 void VirtualLine::initialise(std::uint8_t line_parameters) {
@@ -121,6 +127,7 @@ std::optional<SerialEvent> VirtualLine::next_event(bool may_receive) {
         transmitter_interrupt_pending_ = false;
         return SerialEvent{SerialEvent::Cause::transmitter_empty, 0, 0};
     }
+    run_due_calls();
     if (!may_receive || arrivals_.empty() || arrivals_.front().at > clock_.now()) {
         return std::nullopt;
     }
@@ -135,7 +142,16 @@ std::optional<SerialEvent> VirtualLine::next_event(bool may_receive) {
     return SerialEvent{SerialEvent::Cause::received_data, byte, 0};
 }
 
+void VirtualLine::run_due_calls() {
+    while (!calls_.empty() && calls_.begin()->first <= clock_.now()) {
+        auto action = std::move(calls_.begin()->second);
+        calls_.erase(calls_.begin());
+        action();
+    }
+}
+
 std::size_t VirtualLine::receive_bytes(std::span<std::uint8_t> into) {
+    run_due_calls();
     if (transmitter_interrupt_pending_ || arrivals_.empty()) return 0;
     auto& front = arrivals_.front();
     if (front.run == 0 || front.at > clock_.now()) return 0;

@@ -45,7 +45,10 @@ class VirtualLine final : public SerialLine {
     void inject_with_status(std::uint8_t byte, std::uint8_t line_status);
     void schedule(TimePoint at, std::uint8_t byte);
     void schedule_with_status(TimePoint at, std::uint8_t byte, std::uint8_t line_status);
-    bool has_pending_input() const { return !arrivals_.empty(); }
+    // Runs `action` once the clock has reached `at`, before the bytes due then: a scripted host
+    // acts on time-outs of its own. Wakes a wait like an arrival.
+    void call_at(TimePoint at, std::function<void()> action);
+    bool has_pending_input() const { return !arrivals_.empty() || !calls_.empty(); }
     std::optional<TimePoint> next_arrival() const;
 
     void initialise(std::uint8_t line_parameters) override;
@@ -84,6 +87,8 @@ class VirtualLine final : public SerialLine {
     std::vector<std::uint8_t> run_bytes_;
     std::size_t run_next_ = 0;
     void schedule_event(TimePoint at, const SerialEvent& event);
+    std::multimap<TimePoint, std::function<void()>> calls_;
+    void run_due_calls();
     bool transmitter_interrupt_pending_ = false;
 };
 

@@ -12,8 +12,8 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-BlockData counting_data() {
-    BlockData data;
+Record counting_data() {
+    Record data;
     std::iota(data.begin(), data.end(), std::uint8_t{0});
     return data;
 }
