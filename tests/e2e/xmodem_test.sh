@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# XMODEM against lrzsz in the real binary: `xmodem_test.sh CASE NELMO`. COM1 is sx or rx on the
+# program line, alone or behind a relay that corrupts about 1% of the bytes both ways; the test
+# drives the file dialog with keys in a pane of a private tmux server and compares the files
+# byte for byte once "XMODEM Terminated" shows.
+set -euo pipefail
+
+source "$(dirname "$0")/lib.sh" xmodem "$@"
+limit=${NELMO_E2E_LIMIT:-120}
+relay="$(dirname "$(realpath "$0")")/noisy_relay.py"
+
+fail_details() {
+    [[ -s $work/stderr ]] && { echo "--- nelmo's errors:"; cat "$work/stderr"; }
+    [[ -s $work/stats ]] && { echo "--- relay:"; cat "$work/stats"; }
+    [[ -s $work/stats.err ]] && { echo "--- peer:"; tr '\r' '\n' <"$work/stats.err" | tail -20; }
+    return 0
+}
+
+# A file of $1 bytes, not a multiple of 128, with every byte value in it.
+make_file() {
+    head -c "$1" /dev/urandom >"$2"
+}
+
+# $1 filled out to whole blocks with the byte $2 (octal), as XMODEM delivers it.
+padded() {
+    local size pad
+    size=$(stat -c %s "$1")
+    pad=$(((128 - size % 128) % 128))
+    cat "$1"
+    head -c "$pad" /dev/zero | tr '\0' "\\$2"
+}
+
+start() {
+    printf '%q ' "$nelmo" --com1 "exec:$1" >"$work/command"
+    {
+        echo "cd '$work'"
+        echo "$(cat "$work/command") 2>'$work/stderr'"
+        echo "echo PANE-DONE"
+        echo "exec sleep 600"
+    } >"$work/pane.sh"
+    tmux -L "$socket" -f /dev/null new-session -d -s nelmo -x 100 -y 30 \
+        "env TERM=xterm-256color bash --noprofile --norc $work/pane.sh"
+    wait_until "the notice screen" shows "Press any key to continue"
+    raw_keys $'\033OP'
+    wait_until "the notice screen to go" hides "Press any key to continue"
+}
+
+# The file dialog of Ctrl-F3 (receive) or Ctrl-F4 (transmit), answered with $2.
+dialog() {
+    keys C-] "$1"
+    wait_until "the file name prompt" shows "(Hit ENTER to cancel"
+    raw_keys "$2"
+    keys Enter
+}
+
+transferred() {
+    wait_until "the end of the transfer" shows "XMODEM Terminated"
+    hides "XMODEM Cancelled" || fail "the transfer was cancelled"
+}
+
+
+same_file() {
+    cmp "$1" "$2" || fail "$2 differs from what was sent ($(stat -c %s "$1") / $(stat -c %s "$2") bytes)"
+}
+
+# Bytes were corrupted both ways, about 1% of all (the seeds are chosen so that the few replies
+# meet the noise too), so the noisy case is no clean run.
+noisy_enough() {
+    local name relayed corrupted all=0 hit=0
+    while read -r name relayed corrupted; do
+        ((corrupted > 0)) || fail "nothing corrupted on the way $name the peer"
+        all=$((all + relayed)) hit=$((hit + corrupted))
+    done <"$work/stats"
+    ((hit * 200 >= all && hit * 50 <= all)) || fail "$hit of $all bytes corrupted, not about 1%"
+    echo "relay: $hit of $all bytes corrupted"
+}
+
+quit() {
+    keys C-] F8
+    wait_until "nelmo to end" shows PANE-DONE
+}
+
+cd "$work"
+case $case_name in
+receive_crc | receive_checksum)
+    make_file 5000 sent.bin
+    start "sx -X sent.bin"
+    if [[ $case_name == receive_crc ]]; then letter=c mode=CRC; else letter=x mode=Checksum; fi
+    dialog F3 "OUT.DAT=$letter"
+    wait_until "the mode" shows "   -   $mode mode"
+    transferred
+    padded sent.bin 032 >expected.bin
+    same_file expected.bin OUT.DAT
+    quit
+    ;;
+transmit_crc | transmit_checksum)
+    make_file 5000 IN.DAT
+    if [[ $case_name == transmit_crc ]]; then crc=-c; else crc=; fi
+    start "rx -X $crc received.bin"
+    dialog F4 "IN.DAT=x"
+    transferred
+    padded IN.DAT 000 >expected.bin
+    wait_until "rx to write its file" test -s received.bin
+    same_file expected.bin received.bin
+    quit
+    ;;
+receive_noisy)
+    make_file 4000 sent.bin
+    start "python3 $relay $work/stats 21 0.01 1 0.01 8 -- sx -X sent.bin"
+    dialog F3 "OUT.DAT=c"
+    transferred
+    padded sent.bin 032 >expected.bin
+    same_file expected.bin OUT.DAT
+    quit
+    wait_until "the relay's count" test -s stats
+    noisy_enough
+    ;;
+transmit_noisy)
+    make_file 4000 IN.DAT
+    start "python3 $relay $work/stats 20 0.01 8 0.01 1 -- rx -X -c received.bin"
+    dialog F4 "IN.DAT=x"
+    transferred
+    quit
+    wait_until "the relay's count" test -s stats
+    padded IN.DAT 000 >expected.bin
+    same_file expected.bin received.bin
+    noisy_enough
+    ;;
+*)
+    echo "unknown case $case_name" >&2
+    exit 2
+    ;;
+esac
