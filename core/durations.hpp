@@ -15,6 +15,9 @@ using namespace std::chrono_literals;
 inline constexpr platform::Duration sequence_timeout = 500ms;
 // XMODEM counts its time-outs in this unit.
 inline constexpr platform::Duration xmodem_unit = 1s;
+// An XMODEM block or EOT goes out again once the line has been quiet this long, so that a
+// receiver that empties its input after each reply has done so.
+inline constexpr platform::Duration resend_settle = 100ms;
 // The pause after a message of the start-up, USER MEMORY and dialer screens.
 inline constexpr platform::Duration short_pause = 250ms;
 inline constexpr platform::Duration break_length = 750ms;

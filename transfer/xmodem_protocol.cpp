@@ -47,10 +47,10 @@ KeyCheck xmodem_key_check(core::Terminal& t) {
     return KeyCheck::go_on;
 }
 
-void wait_for_quiet(core::Terminal& t, int units) {
+void wait_for_quiet(core::Terminal& t, platform::Duration quiet) {
     auto& clock = t.platform.clock();
-    const auto limit = clock.now() + quiet_spell_limit * core::xmodem_unit;
-    while (xmodem_wait_byte(t, units)) {
+    const auto limit = clock.now() + quiet_spell_limit;
+    while (serial::receive_byte(t, quiet)) {
         if (clock.now() >= limit) return;
     }
 }

@@ -31,6 +31,13 @@ Outcome count_failure(core::Terminal& t) {
     return ++t.xmodem.error_count < error_limit ? Outcome::done : Outcome::failed;
 }
 
+// What goes out again waits for a moment of quiet: a receiver that empties its input after
+// each reply (lrzsz's rx does) lost it when it came straight after the NAK, as it does on a
+// pseudo-terminal while the receiver waits for the processor, and lost it again each time.
+void settle_before_resend(core::Terminal& t) {
+    wait_for_quiet(t, core::resend_settle);
+}
+
 Outcome handshake(core::Terminal& t) {
     for (int tries = 0; tries < handshake_tries; ++tries) {
         show_xmodem_text(t, "\r\nHolding for NAK or CRC Code");
@@ -63,6 +70,7 @@ Outcome send_block(core::Terminal& t, const XmodemBlock& block) {
         }
         if (count_failure(t) == Outcome::failed) return Outcome::failed;
         show_xmodem_text(t, " - NAK Received - Retransmitting Block");
+        settle_before_resend(t);
     }
 }
 
@@ -92,6 +100,7 @@ Outcome send_end(core::Terminal& t) {
         case Reply::other: break;
         }
         if (count_failure(t) == Outcome::failed) return Outcome::failed;
+        settle_before_resend(t);
     }
 }
 

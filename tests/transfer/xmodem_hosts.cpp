@@ -173,11 +173,16 @@ void HostReceiver::ask() {
     });
 }
 
+void HostReceiver::send_nak() {
+    send_byte(nak);
+    ++naks_sent;
+    purged_until_ = now() + purge_after_nak;
+}
+
 void HostReceiver::purge() {
     block_.clear();
     purging_ = false;
-    send_byte(nak);
-    ++naks_sent;
+    send_nak();
 }
 
 void HostReceiver::nak_when_quiet() {
@@ -188,7 +193,7 @@ void HostReceiver::nak_when_quiet() {
 void HostReceiver::handle(std::uint8_t byte) {
     const bool second_can = byte == can && last_ == can;
     last_ = byte;
-    if (finished || cancelled) return;
+    if (finished || cancelled || now() < purged_until_) return;
     if (purging_) {
         nak_when_quiet();
         return;
@@ -199,6 +204,11 @@ void HostReceiver::handle(std::uint8_t byte) {
         return;
     }
     if (block_.empty()) {
+        if (byte == eot && nak_first_eot && !eot_seen_) {
+            eot_seen_ = true;
+            send_nak();
+            return;
+        }
         if (byte == eot) {
             send_byte(ack);
             finished = true;

@@ -111,6 +111,11 @@ class HostReceiver final : public ScriptedHost {
     HostReceiver(TestTerminal& term, bool crc);
     void start();
 
+    // Like lrzsz's rx: the first EOT gets a NAK, and the input that comes within this time after
+    // a NAK is thrown away.
+    bool nak_first_eot = false;
+    platform::Duration purge_after_nak{};
+
     Bytes file;
     bool finished = false; // it acknowledged an EOT
     bool cancelled = false;
@@ -121,12 +126,15 @@ class HostReceiver final : public ScriptedHost {
     void block_complete();
     void purge();
     void nak_when_quiet();
+    void send_nak();
     void ask();
     std::size_t block_size() const { return crc_ ? 133 : 132; }
 
     bool crc_;
     bool first_seen_ = false;
     bool purging_ = false;
+    bool eot_seen_ = false;
+    platform::TimePoint purged_until_{};
     Bytes block_;
     std::uint8_t expected_ = 1;
     std::uint8_t last_ = 0;

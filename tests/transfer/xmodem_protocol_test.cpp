@@ -122,8 +122,8 @@ TEST(QuietSpell, EndsAtItsBoundWhenTheHostNeverStops) {
     for (int i = 0; i < 10000; ++i)
         term.platform.com1.schedule(start + i * 10ms, 'x');
     wait_for_quiet(term.t, error_quiet_spell);
-    EXPECT_GE(elapsed(term, start), quiet_spell_limit * 1s);
-    EXPECT_LT(elapsed(term, start), quiet_spell_limit * 1s + 20ms);
+    EXPECT_GE(elapsed(term, start), quiet_spell_limit);
+    EXPECT_LT(elapsed(term, start), quiet_spell_limit + 20ms);
 }
 
 } // namespace

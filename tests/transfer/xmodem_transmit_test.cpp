@@ -10,6 +10,8 @@
 namespace nelmo::transfer {
 namespace {
 
+using namespace std::chrono_literals;
+
 using testing::Bytes;
 using testing::HostReceiver;
 using testing::XmodemTerminal;
@@ -88,6 +90,29 @@ TEST(XmodemTransmit, AFurtherCrcRequestAfterTheHandshakeResendsTheBlock) {
                           "Transmitted Block :      1   - Verified\n"))
         << run.screen();
     EXPECT_EQ(run.sent().size(), 2 * crc_block_size + 1);
+}
+
+// A receiver that throws its input away just after its NAK, as lrzsz's rx does when it waits
+// for the processor on a pseudo-terminal, gets what is sent again once the line has settled.
+TEST(XmodemTransmit, WhatGoesOutAgainWaitsForTheLineToSettle) {
+    const Bytes file = testing::sample_file(3 * 128);
+    TransmitRun run(file);
+    HostReceiver host(run.term, true);
+    host.to_terminal.faults = {
+        {2, testing::Fault::corrupt}
+    }; // the ACK of block 2
+    host.nak_first_eot = true;
+    host.purge_after_nak = 50ms;
+    host.start();
+    run.transmit();
+    EXPECT_TRUE(host.finished) << run.screen();
+    EXPECT_EQ(host.file, file);
+    EXPECT_TRUE(run.shows("Transmitted Block :      2   - NAK Received - Retransmitting Block\n"
+                          "Transmitted Block :      2   - Verified\n"
+                          "Transmitted Block :      3   - Verified\n"
+                          "EOT Transmitted\n"
+                          "EOT Transmitted - Verified\n"))
+        << run.screen();
 }
 
 TEST(XmodemTransmit, FlowControlBytesGoOutWholeWhateverTheSetting) {
