@@ -67,6 +67,7 @@ if way_out == "quit":
     os.write(master, b"\035\033[19~")  # Ctrl-] F8
 else:
     os.kill(proc.pid, signal.SIGTERM if way_out == "term" else signal.SIGSEGV)
+ended = False
 while True:
     try:
         chunk = os.read(master, 65536)
@@ -74,9 +75,12 @@ while True:
             break
         seen += chunk
     except BlockingIOError:
-        if proc.poll() is not None:
+        if ended:
             break
-        time.sleep(0.01)
+        # Once nelmo has ended, everything it wrote is in the terminal: one more pass reads it.
+        ended = proc.poll() is not None
+        if not ended:
+            time.sleep(0.01)
     except OSError:
         break
     if time.monotonic() > deadline:
