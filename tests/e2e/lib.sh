@@ -36,19 +36,30 @@ running() {
     [[ $state != Z* ]]
 }
 
-# What a case leaves running is killed outright before the server goes: a hang-up reaching a
-# sanitizer build while its leak check stops the world would leave that process spinning.
+# Waits up to $1 seconds for the processes named after it to end.
+wait_gone() {
+    local pid deadline=$((SECONDS + $1))
+    shift
+    for pid in "$@"; do
+        while running "$pid" && ((SECONDS < deadline)); do sleep 0.02; done
+    done
+}
+
+# What a case leaves running is asked to end (so a device lock is given back) and waited for,
+# then killed, before the server goes: a hang-up reaching a sanitizer build while its leak check
+# stops the world would leave that process spinning.
 cleanup() {
     local left
     left=$(pane_descendants)
-    [[ -z $left ]] || kill -KILL $left 2>/dev/null || true
+    if [[ -n $left ]]; then
+        kill -TERM $left 2>/dev/null || true
+        wait_gone 3 $left
+        kill -KILL $left 2>/dev/null || true
+    fi
     tmux -L "$socket" kill-server 2>/dev/null || true
     for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null || true; done
     # The work directory goes once nothing can write into it any more.
-    local pid deadline=$((SECONDS + 3))
-    for pid in $left "${helpers[@]}"; do
-        while running "$pid" && ((SECONDS < deadline)); do sleep 0.05; done
-    done
+    wait_gone 3 $left "${helpers[@]}"
     rm -rf "$work"
 }
 trap cleanup EXIT
