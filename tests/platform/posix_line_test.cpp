@@ -1,5 +1,6 @@
 // The hand-off of a line of the real machine: received bytes in bulk up to the next event of
-// another kind, and no read of a drained descriptor until a poll says it is readable.
+// another kind, no read of a drained descriptor until a poll says it is readable, and bytes sent
+// back to back written together.
 #include "platform/posix/posix_line.hpp"
 
 #include <gtest/gtest.h>
@@ -7,13 +8,26 @@
 #include <array>
 #include <fcntl.h>
 #include <string>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace nelmo::platform::posix {
 namespace {
 
+// What a line of these tests needs of a line kind beside its descriptor.
+class TestLine : public PosixLine {
+  public:
+    void initialise(std::uint8_t) override {}
+    void set_break(bool) override {}
+    bool holds_back_itself() const override { return true; }
+
+  private:
+    std::uint8_t modem_lines() override { return modem_connected; }
+    void lost() override { close_fd(); }
+};
+
 // A line on the read end of a pipe whose input hook turns '!' into a byte with a framing error.
-class PipeLine final : public PosixLine {
+class PipeLine final : public TestLine {
   public:
     PipeLine() {
         std::array<int, 2> fds{};
@@ -30,13 +44,7 @@ class PipeLine final : public PosixLine {
         ASSERT_EQ(::write(writer_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
     }
 
-    void initialise(std::uint8_t) override {}
-    void set_break(bool) override {}
-    bool holds_back_itself() const override { return true; }
-
   private:
-    std::uint8_t modem_lines() override { return modem_connected; }
-    void lost() override { close_fd(); }
     std::size_t decode(std::span<const std::uint8_t> raw, std::span<SerialEvent> events) override {
         for (std::size_t i = 0; i < raw.size(); ++i) {
             events[i] = raw[i] == '!' ? SerialEvent{SerialEvent::Cause::line_status, 'x', 0x08}
@@ -76,6 +84,69 @@ TEST(PosixLine, ADrainedLineIsReadAgainOnlyWhenAPollSaysSo) {
     EXPECT_EQ(received(line, 64), "late");
     line.send("more");
     EXPECT_EQ(received(line, 64), "more") << "after bytes came, the next read is tried at once";
+}
+
+// A line on one end of a socket pair; the test is the peer at the other end.
+class SocketLine final : public TestLine {
+  public:
+    SocketLine() {
+        std::array<int, 2> fds{};
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds.data()) != 0) return;
+        for (const int fd : fds)
+            ::fcntl(fd, F_SETFL, O_NONBLOCK);
+        fd_ = fds[0];
+        peer_ = fds[1];
+    }
+    ~SocketLine() override {
+        close_fd();
+        if (peer_ >= 0) ::close(peer_);
+    }
+    // What one read at the peer's end finds.
+    std::string peer_reads() {
+        std::array<char, 4096> bytes{};
+        const ssize_t n = ::read(peer_, bytes.data(), bytes.size());
+        return n > 0 ? std::string(bytes.data(), static_cast<std::size_t>(n)) : "";
+    }
+    void peer_sends(std::string_view bytes) {
+        ASSERT_EQ(::write(peer_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+    // As transmit_byte sends: the byte, then the transmitter's interrupt awaited.
+    void send(std::uint8_t byte) {
+        transmit(byte);
+        const auto event = next_event(true);
+        ASSERT_TRUE(event);
+        EXPECT_EQ(event->cause, SerialEvent::Cause::transmitter_empty);
+    }
+
+  private:
+    int peer_ = -1;
+};
+
+TEST(PosixLine, WritesTheBytesSentBackToBackTogetherAtTheNextWait) {
+    SocketLine line;
+    const std::string block(133, 'b');
+    for (const char c : block)
+        line.send(static_cast<std::uint8_t>(c));
+    EXPECT_EQ(line.peer_reads(), "") << "gathered, like a transmit buffer";
+    line.flush_output();
+    EXPECT_EQ(line.peer_reads(), block) << "in one piece";
+}
+
+TEST(PosixLine, SendsWhatItGatheredWhenBytesArrive) {
+    SocketLine line;
+    line.send('k');
+    line.peer_sends("echo");
+    line.mark_ready();
+    std::array<std::uint8_t, 16> bytes{};
+    EXPECT_EQ(line.receive_bytes(bytes), 4u);
+    EXPECT_EQ(line.peer_reads(), "k") << "a key typed during a flood goes with the next chunk";
+}
+
+TEST(PosixLine, WritesAtOnceWhenTheGatheredBytesFillTheBuffer) {
+    SocketLine line;
+    for (int i = 0; i < 1024; ++i)
+        line.send('f');
+    EXPECT_EQ(line.peer_reads(), std::string(1024, 'f'));
 }
 
 } // namespace
