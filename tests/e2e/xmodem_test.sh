@@ -12,7 +12,9 @@ relay="$(dirname "$(realpath "$0")")/noisy_relay.py"
 fail_details() {
     [[ -s $work/stderr ]] && { echo "--- nelmo's errors:"; cat "$work/stderr"; }
     [[ -s $work/stats ]] && { echo "--- relay:"; cat "$work/stats"; }
-    [[ -s $work/stats.err ]] && { echo "--- peer:"; tr '\r' '\n' <"$work/stats.err" | tail -20; }
+    for log in "$work/stats.err" "$work/peer.err"; do
+        [[ -s $log ]] && { echo "--- peer:"; tr '\r' '\n' <"$log" | tail -20; }
+    done
     return 0
 }
 
@@ -84,7 +86,7 @@ cd "$work"
 case $case_name in
 receive_crc | receive_checksum)
     make_file 5000 sent.bin
-    start "sx -X sent.bin"
+    start "sh -c 'exec sx -X sent.bin 2>peer.err'"
     if [[ $case_name == receive_crc ]]; then letter=c mode=CRC; else letter=x mode=Checksum; fi
     dialog F3 "OUT.DAT=$letter"
     wait_until "the mode" shows "   -   $mode mode"
@@ -96,7 +98,7 @@ receive_crc | receive_checksum)
 transmit_crc | transmit_checksum)
     make_file 5000 IN.DAT
     if [[ $case_name == transmit_crc ]]; then crc=-c; else crc=; fi
-    start "rx -X $crc received.bin"
+    start "sh -c 'exec rx -X $crc received.bin 2>peer.err'"
     dialog F4 "IN.DAT=x"
     transferred
     padded IN.DAT 000 >expected.bin
