@@ -112,7 +112,8 @@ nelmo_receives_crc() { nelmo_receives c; }
 nelmo_receives_checksum() { nelmo_receives x; }
 nelmo_transmits() {
     local result
-    result=$(nelmo_run "rx -X $1 out.bin" F4 "file.bin=x")
+    # rx runs once: a later byte must not start another rx over out.bin.
+    result=$(nelmo_run "rx -X $1 out.bin; exec sleep 600" F4 "file.bin=x")
     padded 000 >expected.bin
     check expected.bin out.bin
     echo "$result"

@@ -60,6 +60,21 @@ transferred() {
     hides "XMODEM Cancelled" || fail "the transfer was cancelled"
 }
 
+# rx runs once, and the line stays up after it: a byte sent once rx has ended would start
+# another rx, which empties received.bin. rx empties its terminal's queues as it ends, output
+# too, so on a busy machine its ACK of the EOT can be gone before we read it (through the noisy
+# relay that ACK can be corrupted): then nothing answers the EOT any more, and after its ten
+# tries the transfer ends cancelled, with the whole file at rx. $1 is rx's log.
+sent_to_rx() {
+    wait_until "rx to end" grep -qs "Transfer complete" "$1"
+    limit=150 wait_until "the end of the transfer" shows "XMODEM Terminated"
+    if shows "EOT Transmitted - Verified"; then
+        hides "XMODEM Cancelled" || fail "the transfer was cancelled"
+    else
+        echo "rx's ACK of the EOT never arrived: the EOT went unanswered until its tries ran out"
+    fi
+}
+
 
 same_file() {
     cmp "$1" "$2" || fail "$2 differs from what was sent ($(stat -c %s "$1") / $(stat -c %s "$2") bytes)"
@@ -98,11 +113,10 @@ receive_crc | receive_checksum)
 transmit_crc | transmit_checksum)
     make_file 5000 IN.DAT
     if [[ $case_name == transmit_crc ]]; then crc=-c; else crc=; fi
-    start "sh -c 'exec rx -X $crc received.bin 2>peer.err'"
+    start "sh -c 'rx -X $crc received.bin 2>peer.err; exec sleep 600'"
     dialog F4 "IN.DAT=x"
-    transferred
+    sent_to_rx peer.err
     padded IN.DAT 000 >expected.bin
-    wait_until "rx to write its file" test -s received.bin
     same_file expected.bin received.bin
     quit
     ;;
@@ -119,9 +133,9 @@ receive_noisy)
     ;;
 transmit_noisy)
     make_file 4000 IN.DAT
-    start "python3 $relay $work/stats 20 0.01 8 0.01 1 -- rx -X -c received.bin"
+    start "sh -c 'python3 $relay $work/stats 20 0.01 8 0.01 1 -- rx -X -c received.bin; exec sleep 600'"
     dialog F4 "IN.DAT=x"
-    transferred
+    sent_to_rx stats.err
     quit
     wait_until "the relay's count" test -s stats
     padded IN.DAT 000 >expected.bin
