@@ -674,7 +674,8 @@ device_reused_number)
     past_notice BEFORE
     number=$(readlink "$work/dev")
     kill -KILL "$socat_pid"
-    wait_until "the device to go" bash -c "! ls -l /proc/$pid/fd | grep -qF '$number'"
+    # Whole names: /dev/pts/1 must not match the pane's /dev/pts/12.
+    wait_until "the device to go" bash -c "! readlink /proc/$pid/fd/* | grep -qxF '$number'"
     python3 - "$number" "$work/stranger" <<'PYTHON' &
 import os, sys, time, pty, termios
 wanted, out = sys.argv[1], sys.argv[2]
