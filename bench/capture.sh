@@ -27,30 +27,16 @@ while key=\$(dd bs=1 count=1 2>/dev/null) && [ "\$key" != q ]; do
 done
 HOST
 
-pane() { tmux -L "$socket" capture-pane -p -t capture; }
-# Answers the notice screen with one F1 now and then: a key sent again before the screen has
-# changed would reach the host.
-wait_for() {
-    local polls=0
-    for _ in $(seq 2000); do
-        pane | grep -q "$1" && return 0
-        if pane | grep -q 'Press any key' && ((polls++ % 40 == 0)); then
-            tmux -L "$socket" send-keys -t capture -l $'\033OP'
-        fi
-        sleep 0.05
-    done
-    echo "timed out waiting for $1" >&2
-    pane >&2
-    exit 1
-}
+source "$(dirname "$0")/lib.sh"
+wait_for() { wait_past_notice capture "$1" 2000; }
 
 # Seconds from the key until the marker is on the screen.
 flood() {
     local t0 t1
     t0=$(date +%s.%N)
     tmux -L "$socket" send-keys -t capture -l g
-    while pane | grep -q FLOOD-DONE; do sleep 0.01; done
-    until pane | grep -q FLOOD-DONE; do sleep 0.05; done
+    while pane capture | grep -q FLOOD-DONE; do sleep 0.01; done
+    until pane capture | grep -q FLOOD-DONE; do sleep 0.05; done
     t1=$(date +%s.%N)
     awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", b - a }'
 }
@@ -68,7 +54,7 @@ captured_flood() {
     wait_for RCV
     flood
     tmux -L "$socket" send-keys -t capture C-] F3
-    for _ in $(seq 200); do pane | sed -n 25p | grep -q RCV || break; sleep 0.05; done
+    for _ in $(seq 200); do pane capture | sed -n 25p | grep -q RCV || break; sleep 0.05; done
 }
 
 median() { sort -n | sed -n 2p; }

@@ -19,7 +19,7 @@ trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 # The last three whole lines, as the screen must show them above the marker.
 tail -n 4 "$work/flood.txt" | head -n 3 | tr -d '\r' >"$work/last_lines"
 
-pane() { tmux -L "$socket" capture-pane -p -t "$1"; }
+source "$(dirname "$0")/lib.sh"
 
 # Seconds from the command until the marker is on the screen; with a PID, also that process's
 # writes a second from 0.2 s in (when the command's keys have gone to the shell) to the end.
@@ -42,33 +42,17 @@ run() {
         'BEGIN { printf "%.2f", b - a; if (c > 0) printf " %.0f", w / (b - c); print "" }'
 }
 
-# Waits for the prompt, answering the notice screen with one F1: a key sent again before the
-# screen has changed would reach the shell.
-wait_for() {
-    local answered=0
-    for _ in $(seq 400); do
-        pane "$1" | grep -q "$2" && return 0
-        if pane "$1" | grep -q 'Press any key'; then
-            ((answered % 40 == 0)) && tmux -L "$socket" send-keys -t "$1" -l $'\033OP'
-            answered=$((answered + 1))
-        fi
-        sleep 0.05
-    done
-    echo "no prompt in $1" >&2
-    exit 1
-}
-
 start_nelmo() {
     tmux -L "$socket" new-window -t flood -n "$1" \
         "cd $work && SHELL=/bin/sh PS1='flood-ready\$ ' exec $nelmo"
-    wait_for "flood:$1" flood-ready
+    wait_past_notice "flood:$1" flood-ready
 }
 
 writes() { awk '/^syscw/ { print $2 }' "/proc/$1/io"; }
 
 tmux -L "$socket" -f /dev/null new-session -d -s flood -x 100 -y 30 -n plain \
     "cd $work && PS1='flood-ready\$ ' exec /bin/sh"
-wait_for flood:plain flood-ready
+wait_past_notice flood:plain flood-ready
 start_nelmo nelmo
 pid=$(tmux -L "$socket" display -p -t flood:nelmo '#{pane_pid}')
 

@@ -33,22 +33,7 @@ timeout 900 ser2net -n -u -c "$work/ser2net.yaml" >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [[ -n $(ss -Hltn "sport = :$port") ]] && break; sleep 0.05; done
 
-screen_of() { tmux -L "$socket" capture-pane -p -t "$1"; }
-
-# Answers the notice screen once, then waits for TEXT.
-wait_for() {
-    local answered=0
-    for _ in $(seq 400); do
-        screen_of "$1" | grep -q "$2" && return 0
-        if screen_of "$1" | grep -q 'Press any key'; then
-            ((answered % 40 == 0)) && tmux -L "$socket" send-keys -t "$1" -l $'\033OP'
-            answered=$((answered + 1))
-        fi
-        sleep 0.05
-    done
-    echo "no '$2' in $1" >&2
-    exit 1
-}
+source "$(dirname "$0")/lib.sh"
 
 # Seconds from START (a command run here) until the last line and the marker are on WINDOW.
 timed() {
@@ -57,20 +42,20 @@ timed() {
     local t0 t1
     t0=$(date +%s.%N)
     "$@"
-    until screen_of "$window" | grep -q FLOOD-DONE; do sleep 0.1; done
+    until pane "$window" | grep -q FLOOD-DONE; do sleep 0.1; done
     t1=$(date +%s.%N)
-    screen_of "$window" | grep -q "$last" ||
-        { echo "FAIL: $window does not end with $last" >&2; screen_of "$window" >&2; exit 1; }
+    pane "$window" | grep -q "$last" ||
+        { echo "FAIL: $window does not end with $last" >&2; pane "$window" >&2; exit 1; }
     awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", b - a }'
 }
 
 tmux -L "$socket" -f /dev/null new-session -d -s flood -x 100 -y 30 -n exec \
     "cd $work && exec $nelmo --com1 \"exec:PS1='flood-ready\\\$ ' exec /bin/sh\""
 tmux -L "$socket" new-window -t flood -n tcp "cd $work && exec $nelmo --com1 tcp:127.0.0.1:$port"
-wait_for flood:exec flood-ready
-wait_for flood:tcp "ON LINE"
+wait_past_notice flood:exec flood-ready
+wait_past_notice flood:tcp "ON LINE"
 printf 'TCP-READY\r\n' >"$work/far"
-wait_for flood:tcp TCP-READY
+wait_past_notice flood:tcp TCP-READY
 
 send_to_program() { tmux -L "$socket" send-keys -t flood:exec "cat flood.txt; echo FLOOD''-DONE" Enter; }
 send_from_far() { { cat "$work/flood.txt"; printf 'FLOOD-DONE\r\n'; } >"$work/far" & }
