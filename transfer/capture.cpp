@@ -5,8 +5,8 @@
 
 #include "core/terminal.hpp"
 #include "screen/status_line.hpp"
-#include "serial/serial_port.hpp"
 #include "transfer/dos_files.hpp"
+#include "transfer/file_dialog.hpp"
 #include "transfer/receive_file.hpp"
 #include "transfer/transfer_commands.hpp"
 
@@ -18,18 +18,14 @@ namespace nelmo::transfer {
 namespace {
 
 constexpr std::uint8_t line_feed = 0x0A;
-constexpr std::uint8_t substitute = 0x1A;    // SUB: the end of the captured text
-constexpr std::uint8_t end_of_medium = 0x19; // EM: a capture the host asked for is over
+constexpr std::uint8_t substitute = 0x1A; // SUB: the end of the captured text
 
 // The disk filled up: what is written stays, the file is closed, and a host that asked for
 // the capture is told.
 void end_on_full_disk(core::Terminal& t) {
     auto& s = t.transfer;
     s.capture_active = 0;
-    if (s.host_requested_receive == 1) {
-        s.host_requested_receive = 0;
-        serial::send_to_host(t, end_of_medium);
-    }
+    send_host_request_off(t, s.host_requested_receive);
     close_receive_file(t, CloseWithin::running_transfer);
     erase_rcv_mark(t);
     s.capture_fill = 0;

@@ -20,7 +20,6 @@ namespace nelmo::transfer {
 
 namespace {
 
-constexpr std::uint8_t end_of_medium = 0x19; // EM: the transfer the host asked for is off
 constexpr std::string_view bad_format = "Filename is not in correct format";
 
 struct DialogTexts {
@@ -61,10 +60,7 @@ std::string take_option(core::Terminal& t, std::string text) {
 }
 
 void cancel(core::Terminal& t, std::uint8_t& host_requested) {
-    if (host_requested == 1) {
-        host_requested = 0;
-        serial::send_to_host(t, end_of_medium);
-    }
+    send_host_request_off(t, host_requested);
     screen::show_online_label(t);
 }
 
@@ -145,6 +141,13 @@ void run_dialog(core::Terminal& t, const DialogTexts& texts, EntryStep entry,
 }
 
 } // namespace
+
+void send_host_request_off(core::Terminal& t, std::uint8_t& host_requested) {
+    constexpr std::uint8_t end_of_medium = 0x19; // EM: the transfer the host asked for is off
+    if (host_requested != 1) return;
+    host_requested = 0;
+    serial::send_to_host(t, end_of_medium);
+}
 
 std::string read_dialog_line(core::Terminal& t, std::size_t max_count) {
     const std::string text = screen::read_line(t, max_count);
