@@ -87,6 +87,9 @@ wait_until() {
 
 shows() { screen | grep -qF -- "$1"; }
 hides() { ! shows "$1"; }
+# Row N (from 0) of the pane, trailing blanks dropped by capture-pane.
+row() { screen | sed -n "$(($1 + 1))p"; }
+row_is() { [[ $(row "$1") == "$2" ]]; }
 keys() { tmux -L "$socket" send-keys -t nelmo "$@"; }
 raw_keys() { tmux -L "$socket" send-keys -t nelmo -l "$1"; }
 

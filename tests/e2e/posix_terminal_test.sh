@@ -100,9 +100,6 @@ device_lock() {
 
 device_has() { stty_of_device | grep -qE -- "$1"; }
 
-# Row N (from 0) of the pane, trailing blanks dropped by capture-pane.
-row() { screen | sed -n "$(($1 + 1))p"; }
-row_is() { [[ $(row "$1") == "$2" ]]; }
 mouse_flags() { tmux -L "$socket" display-message -p -t nelmo '#{mouse_standard_flag} #{mouse_sgr_flag}'; }
 mouse_is() { [[ $(mouse_flags) == "$1" ]]; }
 buffer_is() { [[ $(tmux -L "$socket" show-buffer 2>/dev/null) == "$1" ]]; }

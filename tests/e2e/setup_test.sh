@@ -13,9 +13,6 @@ command -v od >/dev/null || exit 77
 received_hex() { if [[ -e $work/recv.bin ]]; then od -An -tx1 -v "$work/recv.bin" | xargs; fi; }
 fail_details() { echo "--- received: $(received_hex)"; }
 
-# Row N (from 0) of the pane, trailing blanks dropped by capture-pane.
-row() { screen | sed -n "$(($1 + 1))p"; }
-row_is() { [[ $(row "$1") == "$2" ]]; }
 expect_row() { row_is "$1" "$2" || fail "row $1 is '$(row "$1")', expected '$2'"; }
 cursor_at() { [[ $(tmux -L "$socket" display -p -t nelmo '#{cursor_x},#{cursor_y}') == "$1,$2" ]]; }
 

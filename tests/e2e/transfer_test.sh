@@ -30,8 +30,7 @@ nelmo_pid() {
 
 # Ctrl-] and a function key give the Ctrl-function key.
 command_key() { keys C-] "$1"; }
-status_row() { screen | sed -n 25p; }
-capturing() { status_row | grep -q RCV; }
+capturing() { row 24 | grep -q RCV; }
 not_capturing() { ! capturing; }
 file_starts_with() { [[ -f $1 ]] && cmp -s -n "${#2}" <(printf '%s' "$2") "$1"; }
 
