@@ -791,8 +791,7 @@ PYTHON
     helpers+=($!)
     wait_until "the full listener" file_exists "$work/slow"
     port=$(cat "$work/slow")
-    launch 100 30 --com1 "tcp:127.0.0.1:$port"
-    wait_until "nelmo to start" nelmo_pid_known
+    start 100 30 --com1 "tcp:127.0.0.1:$port"
     kill -INT "$pid"
     expect_restored
     expect_status 130
