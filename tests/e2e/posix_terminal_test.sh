@@ -716,9 +716,8 @@ PYTHON
     grep -qF "got=b'' changed=False" "$work/stranger" || fail "the stranger was touched: $(cat "$work/stranger")"
     rm -f "$work/dev" "$work/far"
     device_pair
-    timeout "$limit" head -c 3 "$work/far" >"$work/received" &
-    reader=$!
-    wait "$reader" || fail "nothing arrived at the device that came back"
+    timeout "$limit" head -c 3 "$work/far" >"$work/received" ||
+        fail "nothing arrived at the device that came back"
     [[ $(cat "$work/received") == abc ]] || fail "the device that came back got '$(cat "$work/received")'"
     ;;
 program_old_copies)
@@ -830,9 +829,8 @@ ser2net_reconnect)
     wait_until "CD to drop" hides "CD"
     keys a b c
     ser2net_start
-    timeout "$limit" head -c 3 "$work/far" >"$work/received" &
-    reader=$!
-    wait "$reader" || fail "nothing arrived after the reconnection"
+    timeout "$limit" head -c 3 "$work/far" >"$work/received" ||
+        fail "nothing arrived after the reconnection"
     [[ $(cat "$work/received") == abc ]] || fail "the far end got '$(cat "$work/received")'"
     wait_until "CD again" shows "CD"
     sleep 1
