@@ -87,6 +87,9 @@ wait_until() {
 
 shows() { screen | grep -qF -- "$1"; }
 hides() { ! shows "$1"; }
+# The pane matches the basic regular expression $1; on at least $2 of its lines.
+shows_match() { screen | grep -q -- "$1"; }
+shows_times() { (($(screen | grep -c -- "$1") >= $2)); }
 # Row N (from 0) of the pane, trailing blanks dropped by capture-pane.
 row() { screen | sed -n "$(($1 + 1))p"; }
 row_is() { [[ $(row "$1") == "$2" ]]; }

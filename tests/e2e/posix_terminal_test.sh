@@ -727,7 +727,7 @@ program_old_copies)
     past_notice "-RUNS"
     first=$(screen | grep -o 'COPY-[0-9]*-RUNS' | head -1 | tr -dc 0-9)
     keys x
-    wait_until "a second copy" bash -c "[[ \$(tmux -L $socket capture-pane -p -t nelmo | grep -c 'COPY-[0-9]*-RUNS') -ge 2 ]]"
+    wait_until "a second copy" shows_times 'COPY-[0-9]*-RUNS' 2
     wait_until "the old copy to end" bash -c "! test -e /proc/$first"
     zombies=$(ps -o stat= --ppid "$pid" | grep -c Z || true)
     [[ $zombies == 0 ]] || fail "$zombies zombie children of nelmo"
@@ -739,10 +739,10 @@ program_first_key)
     keys a Enter
     wait_until "the program's end" shows "got[a]"
     keys x
-    wait_until "the program again" bash -c "[[ \$(tmux -L $socket capture-pane -p -t nelmo | grep -c PROGRAM-STARTS) -ge 2 ]]"
+    wait_until "the program again" shows_times PROGRAM-STARTS 2
     keys y z Enter
     wait_until "the line" shows "got["
-    wait_until "the second line" bash -c "[[ \$(tmux -L $socket capture-pane -p -t nelmo | grep -c 'got\[') -ge 2 ]]"
+    wait_until "the second line" shows_times 'got\[' 2
     shows "got[xyz]" || fail "the second program got another line"
     ;;
 program_locale)
@@ -893,7 +893,7 @@ rfc2217_notifications)
     done
     wait_until "the modem lines" shows "DSR CTS CD"
     touch "$work/telnet/cd-drop"
-    wait_until "CD to drop" bash -c "tmux -L $socket capture-pane -p -t nelmo | grep -q 'DSR CTS *$\|DSR CTS  '"
+    wait_until "CD to drop" shows_match 'DSR CTS *$\|DSR CTS  '
     touch "$work/telnet/parity"
     wait_until "the byte after the break" shows "Q"
     shows "▒Q" || fail "the byte with a parity error is not marked: $(screen | grep Q)"
