@@ -133,3 +133,11 @@ wait_past_notice() {
         sleep 0.05
     done
 }
+
+# Waits for the notice screen and answers it with F1, which sends nothing to the line; a line
+# is programmed once the notice screen has been answered.
+answer_notice() {
+    wait_until "the notice screen" shows "Press any key to continue"
+    raw_keys $'\033OP'
+    wait_until "the notice screen to go" hides "Press any key to continue"
+}

@@ -83,12 +83,6 @@ device_pair() {
 }
 
 stty_of_device() { stty -F "$work/dev" -a 2>/dev/null; }
-# The line is programmed once the notice screen has been answered.
-leave_notice() {
-    wait_until "the notice screen" shows "Press any key to continue"
-    raw_keys $'\033OP'
-    wait_until "the notice screen to go" hides "Press any key to continue"
-}
 
 # The UUCP lock file of the device behind the link.
 device_lock() {
@@ -108,7 +102,7 @@ buffer_is() { [[ $(tmux -L "$socket" show-buffer 2>/dev/null) == "$1" ]]; }
 # page back.
 history_of_seq() {
     start 100 30 "$@"
-    leave_notice
+    answer_notice
     keys 'seq 1 5000; echo SEQ-$((2*3))' Enter
     wait_until "the listing" shows SEQ-6
     keys C-] PPage
@@ -231,7 +225,7 @@ new_pane() {
 # A PARAMS.DAT of the built-in settings with bytes changed: OFFSET=HEX ...
 settings_file() {
     start 100 30 --com1 "exec:exec sleep 600"
-    leave_notice
+    answer_notice
     keys C-] F8
     wait_until "nelmo to end" ended
     new_pane
@@ -494,7 +488,7 @@ refusal_at_start)
     # the notice screen: the reason is printed on the restored screen, the status is 1.
     mkdir -p "$work" && head -c 183 /dev/zero >"$work/params.dat"
     start 100 30 --com1 "exec:exec sleep 600"
-    leave_notice
+    answer_notice
     expect_restored
     expect_status 1
     shows "Found old version of PARAMS.DAT file." || fail "no refusal message"
@@ -549,7 +543,7 @@ small_terminal)
 device_line_parameters)
     device_pair
     start 100 30 --com1 "$work/dev"
-    leave_notice
+    answer_notice
     wait_until "the line parameters" device_has 'speed 300 baud'
     # A pseudo-terminal keeps 8 data bits and no parity whatever it is asked; speed and
     # stop bits it keeps.
@@ -580,7 +574,7 @@ device_typed_keys)
 device_second_instance)
     device_pair
     start 100 30 --com1 "$work/dev"
-    leave_notice
+    answer_notice
     wait_until "the line parameters" device_has 'speed 300 baud'
     set +e
     "$nelmo" --com1 "$work/dev" </dev/null >"$work/second.out" 2>"$work/second.err"
@@ -612,7 +606,7 @@ device_uucp_lock)
     kill "$holder"
     wait "$holder" 2>/dev/null || true
     start 100 30 --com1 "$work/dev"
-    leave_notice
+    answer_notice
     wait_until "the line parameters" device_has 'speed 300 baud'
     [[ $(tr -d ' \n' <"$lock") == "$pid" ]] || fail "the stale lock was not taken: $(cat "$lock")"
     keys C-] F8
@@ -804,7 +798,7 @@ ser2net_raw)
     device_pair
     ser2net_start
     start 100 30 --com1 "tcp:127.0.0.1:$raw_port" --printer "$work/printed"
-    leave_notice
+    answer_notice
     wait_until "the connection's CD" shows "CD"
     timeout "$limit" head -c 5 "$work/far" >"$work/received" &
     reader=$!
@@ -823,7 +817,7 @@ ser2net_reconnect)
     device_pair
     ser2net_start
     start 100 30 --com1 "tcp:127.0.0.1:$raw_port"
-    leave_notice
+    answer_notice
     wait_until "the connection's CD" shows "CD"
     ser2net_stop
     wait_until "CD to drop" hides "CD"
@@ -844,7 +838,7 @@ ser2net_rfc2217)
     ser2net_start
     settings_file 0x0E=01 0x9E=C7
     start 100 30 --com1 "rfc2217:127.0.0.1:$rfc_port"
-    leave_notice
+    answer_notice
     wait_until "the stored speed at the far port" device_has 'speed 4800 baud'
     stty_of_device | grep -qw cstopb || fail "one stop bit at the far port: $(stty_of_device)"
     ser2net_stop
@@ -857,7 +851,7 @@ ser2net_rfc2217)
     expect_restored
     new_pane
     start 100 30 --com1 "rfc2217:127.0.0.1:$rfc_port" --baud 57600
-    leave_notice
+    answer_notice
     wait_until "the pinned speed at the far port" device_has 'speed 57600 baud'
     ;;
 telnet_negotiation)
@@ -865,7 +859,7 @@ telnet_negotiation)
     # window size told, IAC undoubled on the way in and doubled on the way out.
     telnet_server terminal
     start 100 30 --com1 "telnet:127.0.0.1:$telnet_port"
-    leave_notice
+    answer_notice
     wait_until "the server's text" shows TELNET-READY
     shows "IAC-IN[⌂]" || fail "the doubled IAC did not arrive as one byte"
     for item in "WILL 0" "DO 0" "WILL 3" "DO 3" "WILL 24" "WILL 31" "DO 1" "WONT 99" "DONT 98" \
@@ -885,7 +879,7 @@ rfc2217_notifications)
     telnet_server comport
     settings_file 0x0F=01 0x1B=01
     start 100 30 --com1 "rfc2217:127.0.0.1:$telnet_port" --baud 19200
-    leave_notice
+    answer_notice
     wait_until "the port settings" shows COMPORT-READY
     expect_logged "sb 44 1 0 0 75 0"
     for item in "sb 44 2 7" "sb 44 3 1" "sb 44 4 1" "sb 44 5 8" "sb 44 5 11" "sb 44 10 30"; do

@@ -37,9 +37,7 @@ start() {
 # Ctrl-F10: the notice screen again, then USER MEMORY read anew.
 restart() {
     keys C-F10
-    wait_until "the notice screen" shows "Press any key to continue"
-    keys -l $'\033OP'
-    wait_until "the notice screen to go" hides "Press any key to continue"
+    answer_notice
     wait_until "the status line" shows "ON LINE"
 }
 

@@ -33,18 +33,8 @@ padded() {
 }
 
 start() {
-    printf '%q ' "$nelmo" --com1 "exec:$1" >"$work/command"
-    {
-        echo "cd '$work'"
-        echo "$(cat "$work/command") 2>'$work/stderr'"
-        echo "echo PANE-DONE"
-        echo "exec sleep 600"
-    } >"$work/pane.sh"
-    tmux -L "$socket" -f /dev/null new-session -d -s nelmo -x 100 -y 30 \
-        "env TERM=xterm-256color bash --noprofile --norc $work/pane.sh"
-    wait_until "the notice screen" shows "Press any key to continue"
-    raw_keys $'\033OP'
-    wait_until "the notice screen to go" hides "Press any key to continue"
+    start_pane 100 30 "$nelmo" --com1 "exec:$1"
+    answer_notice
 }
 
 # The file dialog of Ctrl-F3 (receive) or Ctrl-F4 (transmit), answered with $2.
