@@ -120,6 +120,13 @@ EOF
         "env PS1='$ ' SHELL=/bin/sh TERM=xterm-256color bash --noprofile --norc $work/pane.sh"
 }
 
+# Sets $pid to the nelmo process started by start_pane's pane, once there is one.
+nelmo_pid_known() {
+    [[ -s $work/pane.pid ]] || return 1
+    pid=$(pgrep -P "$(cat "$work/pane.pid")" -x nelmo | head -1) || return 1
+    [[ -n $pid ]]
+}
+
 # Polls until the pane shows $2, answering the notice screen with one F1 whenever it stands
 # there; $1 names what is awaited.
 wait_past_notice() {

@@ -27,12 +27,6 @@ launch() {
     start_pane "$columns" "$rows" "$nelmo" "$@"
 }
 
-nelmo_pid_known() {
-    [[ -s $work/pane.pid ]] || return 1
-    pid=$(pgrep -P "$(cat "$work/pane.pid")" -x nelmo | head -1) || return 1
-    [[ -n $pid ]]
-}
-
 # Past the notice screen, once start-up shows one: F1 starts the terminal and sends nothing.
 past_notice() { wait_past_notice "'$1'" "$1"; }
 

@@ -6,26 +6,10 @@ set -euo pipefail
 
 source "$(dirname "$0")/lib.sh" transfer "$@"
 
+# nelmo with its default line, the shell, whose prompt is host-ready$.
 start() {
-    cat >"$work/pane.sh" <<PANE
-cd "$work"
-export PS1='host-ready\$ ' SHELL=/bin/sh
-$(printf '%q ' "$nelmo") 2>"$work/stderr"
-echo PANE-DONE
-exec sleep 600
-PANE
-    tmux -L "$socket" -f /dev/null new-session -d -s nelmo -x 100 -y 30 \
-        "env TERM=xterm-256color bash --noprofile --norc $work/pane.sh"
+    start_pane 100 30 env 'PS1=host-ready$ ' "$nelmo"
     wait_past_notice "the shell" host-ready
-}
-
-# The nelmo process below the pane.
-nelmo_pid() {
-    local pid
-    for pid in $(pane_descendants); do
-        [[ $(ps -o comm= -p "$pid" 2>/dev/null) == nelmo ]] && { echo "$pid"; return; }
-    done
-    fail "no nelmo process"
 }
 
 # Ctrl-] and a function key give the Ctrl-function key.
@@ -83,7 +67,8 @@ capture_closed_by_a_signal)
     raw_keys "echo before-the-signal"
     keys Enter
     wait_until "the host's output" shows "before-the-signal"
-    kill -TERM "$(nelmo_pid)"
+    nelmo_pid_known || fail "no nelmo process"
+    kill -TERM "$pid"
     wait_until "nelmo to end" shows PANE-DONE
     file_starts_with "$work/sig.txt" $'before-the-signal\r\n' ||
         fail "the capture holds '$(head -c 40 "$work/sig.txt" | od -c | head -3)'"
