@@ -99,10 +99,12 @@ raw_keys() { tmux -L "$socket" send-keys -t nelmo -l "$1"; }
 # Starts COMMAND... in $work in a pane COLUMNS x ROWS of the private server: `start_pane
 # COLUMNS ROWS COMMAND...`. The pane records the user's terminal settings before and after
 # (before, after), its shell's pid (pane.pid), the command's errors (stderr) and exit status
-# (status, written last), then shows PANE-DONE.
+# (status, written last), then shows PANE-DONE. The server of an earlier start of the case goes
+# first, with its pane.
 start_pane() {
     local columns=$1 rows=$2
     shift 2
+    tmux -L "$socket" kill-server 2>/dev/null || true
     rm -f "$work/before" "$work/after" "$work/status" "$work/pane.pid"
     printf '%q ' "$@" >"$work/command"
     cat >"$work/pane.sh" <<EOF

@@ -210,19 +210,12 @@ expect_refusal() {
     [[ $(wc -l <"$work/stderr") == 1 ]] || fail "more than one line: $(cat "$work/stderr")"
 }
 
-# The next start in a new pane.
-new_pane() {
-    tmux -L "$socket" kill-server 2>/dev/null || true
-    rm -f "$work/status" "$work/pane.pid" "$work/before" "$work/after"
-}
-
 # A PARAMS.DAT of the built-in settings with bytes changed: OFFSET=HEX ...
 settings_file() {
     start 100 30 --com1 "exec:exec sleep 600"
     answer_notice
     keys C-] F8
     wait_until "nelmo to end" ended
-    new_pane
     local change
     for change in "$@"; do
         printf "\\x${change#*=}" | dd of="$work/PARAMS.DAT" bs=1 seek=$((${change%=*})) conv=notrunc status=none
@@ -636,7 +629,6 @@ device_own_terminal)
     # The user's own terminal as the line, by /dev/tty and by the path of the standard input:
     # refused before its settings are touched.
     for own in /dev/tty /dev/stdin; do
-        new_pane
         launch 100 30 --com1 "$own"
         expect_refusal "$own: is the terminal nelmo runs in"
     done
@@ -751,7 +743,6 @@ network_refused)
     port=$(free_port)
     launch 100 30 --com1 "tcp:127.0.0.1:$port"
     expect_refusal "nelmo: tcp:127.0.0.1:$port: Connection refused"
-    new_pane
     launch 100 30 --com1 "telnet:no-such-host.invalid:23"
     expect_refusal "nelmo: telnet:no-such-host.invalid:23: "
     ;;
@@ -782,7 +773,6 @@ PYTHON
     kill -INT "$pid"
     expect_restored
     expect_status 130
-    new_pane
     launch 100 30 --com1 "rfc2217:127.0.0.1:$port"
     expect_refusal "nelmo: rfc2217:127.0.0.1:$port: no answer within 5 s"
     ;;
@@ -843,7 +833,6 @@ ser2net_rfc2217)
     wait_until "bytes from the far port" shows FROM-FAR-PORT
     keys C-] F8
     expect_restored
-    new_pane
     start 100 30 --com1 "rfc2217:127.0.0.1:$rfc_port" --baud 57600
     answer_notice
     wait_until "the pinned speed at the far port" device_has 'speed 57600 baud'

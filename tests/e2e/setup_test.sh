@@ -26,7 +26,6 @@ recorder="exec:stty raw -echo; printf 'recorder-ready\\r\\n'; exec cat >$work/re
 # PARAMS.DAT of the first.
 start() {
     local line=${1:-$recorder}
-    tmux -L "$socket" kill-server 2>/dev/null || true
     rm -f "$work/recv.bin"
     start_pane 100 30 "$nelmo" --com1 "$line"
     wait_past_notice "the recorder" recorder-ready
