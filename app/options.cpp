@@ -93,9 +93,11 @@ std::optional<LineOption> parse_line(std::string_view value) {
     return std::nullopt;
 }
 
-// A whole decimal number from `low` to `high`.
-std::optional<long> parse_number(std::string_view value, long low, long high) {
-    long number = 0;
+// A whole decimal number from `low` to `high`, read as a `Number`: an unsigned `Number`
+// refuses any minus sign, "-0" too.
+template <typename Number>
+std::optional<Number> parse_number(std::string_view value, Number low, Number high) {
+    Number number = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (error != std::errc{} || end != value.data() + value.size() || number < low ||
         number > high) {
@@ -105,16 +107,6 @@ std::optional<long> parse_number(std::string_view value, long low, long high) {
 }
 
 constexpr long longest_escape_time = 10000; // ms
-
-std::optional<std::size_t> parse_line_count(std::string_view value) {
-    std::size_t count = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
-    if (error != std::errc{} || end != value.data() + value.size() ||
-        count > platform::posix::most_scrollback) {
-        return std::nullopt;
-    }
-    return count;
-}
 
 // Applies one option; an error text, empty when it was good.
 std::string apply(Options& options, Name id, std::string_view value, std::string_view shown) {
@@ -128,7 +120,7 @@ std::string apply(Options& options, Name id, std::string_view value, std::string
         return {};
     }
     case Name::baud: {
-        const auto speed = parse_number(value, 1, platform::posix::highest_line_speed);
+        const auto speed = parse_number<long>(value, 1, platform::posix::highest_line_speed);
         if (!speed) {
             return "invalid speed '" + std::string(value) + "' for --baud (1 to " +
                    std::to_string(platform::posix::highest_line_speed) + " bit/s)";
@@ -162,7 +154,7 @@ std::string apply(Options& options, Name id, std::string_view value, std::string
         p.term = std::string(value);
         return {};
     case Name::escape_time: {
-        const auto ms = parse_number(value, 0, longest_escape_time);
+        const auto ms = parse_number<long>(value, 0, longest_escape_time);
         if (!ms) {
             return "invalid time '" + std::string(value) + "' for --escape-time (0-" +
                    std::to_string(longest_escape_time) + ")";
@@ -171,7 +163,7 @@ std::string apply(Options& options, Name id, std::string_view value, std::string
         return {};
     }
     case Name::scrollback: {
-        const auto lines = parse_line_count(value);
+        const auto lines = parse_number<std::size_t>(value, 0, platform::posix::most_scrollback);
         if (!lines) {
             return "invalid number of lines '" + std::string(value) + "' for --scrollback (0 to " +
                    std::to_string(platform::posix::most_scrollback) + ")";
