@@ -153,7 +153,7 @@ void terminate_emulator(Terminal& t) {
     if (s.exiting) throw ProgramEnd{};
     s.exiting = true;
     serial::shut_down_serial_port(t);
-    t.video.select_page(screen::terminal_page);
+    screen::show_terminal_page(t);
     try {
         if (t.transfer.capture_active == 1) transfer::stop_capture(t);
         transfer::close_transfer_files(t);

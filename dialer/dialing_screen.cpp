@@ -264,7 +264,7 @@ Next act_on_key(core::Terminal& t, platform::Key key) {
 
 void leave_screen(core::Terminal& t) {
     const auto saved = t.dialer.saved_terminal_cursor;
-    t.video.select_page(screen::terminal_page);
+    screen::show_terminal_page(t);
     t.video.set_cursor(screen::terminal_page, saved.row, saved.column);
     if (page(t) != screen::terminal_page) return;
     t.video.scroll_up(platform::Window{}, 0, platform::normal_video);

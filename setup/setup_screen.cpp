@@ -163,7 +163,7 @@ constexpr SetupKeyRow setup_a_keys[] = {
 // Leaving: the terminal page and cursor back, then every change applied in this order.
 void leave_setup(core::Terminal& t, std::uint8_t line_parameters, std::uint8_t screen_light) {
     auto& video = t.video;
-    video.select_page(screen::terminal_page);
+    screen::show_terminal_page(t);
     const auto saved = t.setup.saved_terminal_cursor;
     video.set_cursor(screen::terminal_page, saved.row, saved.column);
     if (t.setup.setup_page == screen::terminal_page) {
