@@ -58,13 +58,19 @@ void ordinary_key(Terminal& t, std::uint8_t byte) {
     send_key_byte(t, byte);
 }
 
+// One look at the keyboard without waiting: the exit taken when a signal asked for it, then the
+// line served by `serve_line`, then the key polled.
+std::optional<platform::Key> poll_keyboard_serving(Terminal& t, void (*serve_line)(Terminal&)) {
+    take_exit_if_requested(t);
+    serve_line(t);
+    return t.platform.keyboard().poll_key();
+}
+
 // Returns whether a key was there.
 // The line is served as at the ring check: in bulk, once the ring runs low.
 bool keyboard_step(Terminal& t) {
     screen::refresh_lock_indicators(t);
-    take_exit_if_requested(t);
-    serial::top_up_ring(t);
-    const auto key = t.platform.keyboard().poll_key();
+    const auto key = poll_keyboard_serving(t, serial::top_up_ring);
     if (!key) {
         screen::refresh_status(t);
         return false;
@@ -148,9 +154,7 @@ void device_wait(Terminal& t, platform::TimePoint deadline) {
 }
 
 std::optional<platform::Key> poll_keyboard(Terminal& t) {
-    take_exit_if_requested(t);
-    serial::deliver_serial_interrupts(t);
-    return t.platform.keyboard().poll_key();
+    return poll_keyboard_serving(t, serial::deliver_serial_interrupts);
 }
 
 platform::Key wait_key(Terminal& t) {
