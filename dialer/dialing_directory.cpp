@@ -4,6 +4,7 @@
 // file created here that a full disk cut off is deleted, so that it cannot refuse later starts.
 #include "dialer/dialing_directory.hpp"
 
+#include "core/dos_hooks.hpp"
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
 #include "screen/local_screen.hpp"
@@ -107,7 +108,7 @@ bool ask_to_retry(core::Terminal& t) {
                         platform::screen_columns);
     screen::draw_setup_text(t, t.dialer.dialing_page, retry_prompt_row, 0, retry_prompt,
                             platform::normal_video);
-    const auto key = screen::read_setup_key(t);
+    const auto key = core::read_checked_key(t);
     screen::show_terminal_page(t);
     return !key.extended();
 }

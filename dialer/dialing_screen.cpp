@@ -4,6 +4,7 @@
 // Messages on row 24 blank the row first, so a short message never shows a longer one's tail.
 #include "dialer/dialing_screen.hpp"
 
+#include "core/dos_hooks.hpp"
 #include "core/durations.hpp"
 #include "core/main_loop.hpp"
 #include "core/table_builder.hpp"
@@ -278,7 +279,7 @@ void run_dialing_directory(core::Terminal& t) {
     t.video.select_page(page(t));
     draw_screen(t);
     move_to(t, first_entry_row, 0);
-    while (act_on_key(t, screen::read_setup_key(t)) == Next::stay) {
+    while (act_on_key(t, core::read_checked_key(t)) == Next::stay) {
     }
     leave_screen(t);
 }

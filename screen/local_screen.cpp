@@ -1,6 +1,5 @@
 #include "screen/local_screen.hpp"
 
-#include "core/dos_hooks.hpp"
 #include "core/terminal.hpp"
 
 #include <algorithm>
@@ -24,10 +23,6 @@ void draw_setup_text(core::Terminal& t, int page, int row, int column, std::stri
     }
     t.video.set_cursor(page, std::min(row, platform::screen_rows - 1),
                        std::min(column, platform::screen_columns - 1));
-}
-
-platform::Key read_setup_key(core::Terminal& t) {
-    return core::read_checked_key(t);
 }
 
 } // namespace nelmo::screen

@@ -1,8 +1,6 @@
-// The text writer and key reader of the local screens: SET UP, the Dialing Directory and the
-// prompts of their file services.
+// The text writer of the local screens: SET UP, the Dialing Directory and the prompts of their
+// file services.
 #pragma once
-
-#include "platform/platform.hpp"
 
 #include <cstdint>
 #include <string_view>
@@ -17,7 +15,5 @@ namespace nelmo::screen {
 // the next row, LF is skipped, every other byte is written with `attribute`.
 void draw_setup_text(core::Terminal& t, int page, int row, int column, std::string_view text,
                      std::uint8_t attribute = 0x07);
-// Waits for a key; Ctrl-C ends the program.
-platform::Key read_setup_key(core::Terminal& t);
 
 } // namespace nelmo::screen

@@ -2,6 +2,7 @@
 // Message. Values that only a file from elsewhere can hold are shown as unknown rather than
 // left as last drawn: a switch byte other than 0, 1 or 0xFF as "?", a data/parity pair that
 // is none of the six as "??".
+#include "core/dos_hooks.hpp"
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
 #include "screen/local_screen.hpp"
@@ -216,7 +217,7 @@ SetupScreen next_data_parity(core::Terminal& t) {
 // An ordinary key; each extended key beeps and is skipped.
 std::uint8_t read_entry_char(core::Terminal& t) {
     for (;;) {
-        const auto key = screen::read_setup_key(t);
+        const auto key = core::read_checked_key(t);
         if (!key.extended()) return key.code;
         core::beep(t);
     }

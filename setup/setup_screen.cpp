@@ -4,6 +4,7 @@
 #include "setup/setup_screen.hpp"
 #include "screen/local_screen.hpp"
 
+#include "core/dos_hooks.hpp"
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
 #include "emulation/modes.hpp"
@@ -209,7 +210,7 @@ void run_setup(core::Terminal& t) {
     draw_setup_a(t);
     auto screen = SetupScreen::a;
     while (screen != SetupScreen::left) {
-        const auto key = screen::read_setup_key(t);
+        const auto key = core::read_checked_key(t);
         screen = screen == SetupScreen::a ? setup_a_key(t, key) : setup_b_key(t, key);
     }
     leave_setup(t, line_parameters, screen_light);

@@ -4,6 +4,7 @@
 // refuse every later start.
 #include "setup/user_memory.hpp"
 
+#include "core/dos_hooks.hpp"
 #include "core/main_loop.hpp"
 #include "core/terminal.hpp"
 #include "screen/local_screen.hpp"
@@ -125,7 +126,7 @@ bool ask_retry(core::Terminal& t) {
     t.video.scroll_up(platform::Window{prompt_row, 0, prompt_row, platform::last_column}, 0,
                       platform::normal_video);
     screen::draw_setup_text(t, t.setup.setup_page, prompt_row, 0, recall_prompt);
-    const auto key = screen::read_setup_key(t);
+    const auto key = core::read_checked_key(t);
     screen::show_terminal_page(t);
     return !key.extended();
 }
