@@ -5,6 +5,7 @@
 #include "platform/posix/line_kinds.hpp"
 #include "platform/posix/line_settings.hpp"
 #include "platform/posix/posix_platform.hpp"
+#include "platform/posix/steady_time.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -29,10 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr Duration modem_cache = 10ms;
-
-TimePoint steady_now() {
-    return std::chrono::steady_clock::now();
-}
 
 struct SpeedCode {
     long speed;

@@ -1,5 +1,7 @@
 #include "platform/posix/network_line.hpp"
 
+#include "platform/posix/steady_time.hpp"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -21,10 +23,6 @@ constexpr Duration connect_timeout = 5s;
 constexpr int keepalive_idle_seconds = 10;
 constexpr int keepalive_interval_seconds = 5;
 constexpr int keepalive_probes = 3;
-
-TimePoint steady_now() {
-    return std::chrono::steady_clock::now();
-}
 
 bool is_port(std::string_view port) {
     if (port.empty() || port.size() > 32) return false;
@@ -111,9 +109,7 @@ std::string NetworkLine::open() {
         pollfd p{connecting_, POLLOUT, 0};
         int ready = -1;
         while (ready < 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                connect_deadline_ - steady_now());
-            ready = ::poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+            ready = ::poll(&p, 1, milliseconds_until(connect_deadline_));
             if (ready < 0 && errno != EINTR) break;
         }
         if (ready == 0) {

@@ -1,5 +1,7 @@
 #include "platform/posix/posix_files.hpp"
 
+#include "platform/posix/steady_time.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -401,7 +403,7 @@ bool PosixFiles::write_record(FileHandle& file, std::span<const std::uint8_t> re
         pending_.fd = file.value;
         pending_.start = start;
     }
-    const auto now = std::chrono::steady_clock::now();
+    const TimePoint now = steady_now();
     if (pending_.bytes.empty()) pending_.since = now;
     pending_.bytes.insert(pending_.bytes.end(), record.begin(), record.end());
     if (pending_.bytes.size() < write_behind_bytes && now - pending_.since < write_behind_time) {

@@ -88,7 +88,7 @@ class PosixFiles final : public Files {
         int fd = -1;
         std::int64_t start = 0; // where the first of the bytes goes
         std::vector<std::uint8_t> bytes;
-        std::chrono::steady_clock::time_point since{};
+        TimePoint since{};
     };
     // Writes what waits; false when not all of it reached the disk. `fd` is the handle's own,
     // closed on the way when the exit path passes.

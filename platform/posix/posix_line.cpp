@@ -1,5 +1,7 @@
 #include "platform/posix/posix_line.hpp"
 
+#include "platform/posix/steady_time.hpp"
+
 #include <cerrno>
 #include <chrono>
 #include <unistd.h>
@@ -13,10 +15,6 @@ using namespace std::chrono_literals;
 constexpr Duration retry_interval = 1s;
 // The most bytes sent that wait for a write.
 constexpr std::size_t gather_limit = 1024;
-
-TimePoint steady_now() {
-    return std::chrono::steady_clock::now();
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "platform/posix/posix_platform.hpp"
 
 #include "platform/posix/absent_line.hpp"
+#include "platform/posix/steady_time.hpp"
 
 #include <ctime>
 #include <poll.h>
@@ -49,7 +50,7 @@ void expire_escape(KeyDecoder& keys, Clock& clock) {
 } // namespace
 
 TimePoint PosixClock::now() {
-    return std::chrono::time_point_cast<Duration>(std::chrono::steady_clock::now());
+    return steady_now();
 }
 
 TimeOfDay PosixClock::time_of_day() {

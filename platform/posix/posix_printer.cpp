@@ -1,6 +1,7 @@
 #include "platform/posix/posix_printer.hpp"
 
 #include "platform/posix/printer_text.hpp"
+#include "platform/posix/steady_time.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,12 +32,6 @@ void set_non_blocking(int fd) {
 bool is_fifo(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
-}
-
-int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
-    const auto left = deadline - std::chrono::steady_clock::now();
-    return static_cast<int>(std::max<long long>(
-        0, std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
 }
 
 } // namespace
@@ -155,7 +150,7 @@ void PosixPrinter::make_room_in_pipe() {
 // A command still running at the end is not waited for: it has the end of its input and
 // finishes by itself.
 void PosixPrinter::close() {
-    const auto deadline = std::chrono::steady_clock::now() + closing_grace;
+    const TimePoint deadline = steady_now() + closing_grace;
     flush();
     if (fd_ >= 0 && end_ > 0) make_room_in_pipe();
     for (;;) {

@@ -4,6 +4,7 @@
 // up, killed after a short grace, and reaped.
 #include "platform/posix/line_kinds.hpp"
 #include "platform/posix/posix_platform.hpp"
+#include "platform/posix/steady_time.hpp"
 #include "platform/screen_geometry.hpp"
 
 #include <algorithm>
@@ -29,10 +30,6 @@ constexpr std::uint8_t modem_ended = modem_dsr | modem_cts;
 constexpr Duration transmitter_wait = 2s;
 // How long an ended program's process group has after SIGHUP before SIGKILL.
 constexpr Duration hang_up_grace = 500ms;
-
-TimePoint steady_now() {
-    return std::chrono::steady_clock::now();
-}
 
 struct ProgramCommand {
     std::vector<std::string> argv;
