@@ -7,12 +7,6 @@
 namespace nelmo::platform::posix {
 
 class AbsentLine final : public PosixLine {
-  public:
-    void initialise(std::uint8_t) override {}
-    bool transmitter_empty() override { return false; }
-    void set_break(bool) override {}
-    bool holds_back_itself() const override { return false; }
-
   private:
     std::uint8_t modem_lines() override { return 0; }
     void lost() override {}

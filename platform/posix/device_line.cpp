@@ -269,7 +269,6 @@ class DeviceLine final : public PosixLine {
     std::string open() override;
     void initialise(std::uint8_t line_parameters) override;
     void set_break(bool on) override;
-    bool holds_back_itself() const override { return false; }
 
   private:
     std::uint8_t modem_lines() override;

@@ -28,9 +28,6 @@ class NetworkLine : public PosixLine {
     ~NetworkLine() override;
 
     std::string open() override;
-    void initialise(std::uint8_t) override {}
-    void set_break(bool) override {}
-    bool holds_back_itself() const override { return false; }
 
     int poll_fd() const override { return connecting_ >= 0 ? connecting_ : fd_; }
     bool wants_output() const override { return connecting_ >= 0 || PosixLine::wants_output(); }

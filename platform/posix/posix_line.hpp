@@ -45,6 +45,11 @@ class PosixLine : public SerialLine {
     // reason, empty on success.
     virtual std::string open() { return {}; }
 
+    // By default a line has no serial parameters to program and no break to send, and does not
+    // hold its sender back; the kinds that do override these.
+    void initialise(std::uint8_t) override {}
+    void set_break(bool) override {}
+    bool holds_back_itself() const override { return false; }
     std::optional<SerialEvent> next_event(bool may_receive) override;
     std::size_t receive_bytes(std::span<std::uint8_t> into) override;
     bool transmitter_empty() override { return fd_ >= 0 && output_.empty(); }

@@ -128,7 +128,6 @@ class ProgramLine final : public PosixLine {
 
     void initialise(std::uint8_t line_parameters) override;
     void transmit(std::uint8_t byte) override;
-    void set_break(bool) override {}
     bool holds_back_itself() const override { return true; }
     void service(TimePoint now) override;
     std::optional<TimePoint> next_service() const override;
