@@ -141,7 +141,9 @@ class ProgramLine final : public PosixLine {
         TimePoint kill_at;
     };
 
-    std::uint8_t modem_lines() override { return running_ ? modem_connected : modem_ended; }
+    // The program runs while its terminal is open: the descriptor goes when it ends.
+    bool running() const { return fd_ >= 0; }
+    std::uint8_t modem_lines() override { return running() ? modem_connected : modem_ended; }
     void start();
     void lost() override;
     void end_program(TimePoint kill_at);
@@ -149,7 +151,6 @@ class ProgramLine final : public PosixLine {
 
     ProgramCommand command_;
     pid_t child_ = -1;
-    bool running_ = false;
     std::optional<TimePoint> restart_at_;
     std::vector<EndedProgram> ended_;
 };
@@ -177,14 +178,14 @@ ProgramLine::~ProgramLine() {
 }
 
 void ProgramLine::initialise(std::uint8_t) {
-    if (!running_) start();
+    if (!running()) start();
 }
 
 // A byte for a program that has ended starts it again once the byte has waited the
 // transmitter's time, so it reaches the new program.
 void ProgramLine::transmit(std::uint8_t byte) {
     PosixLine::transmit(byte);
-    if (!running_ && !restart_at_) restart_at_ = steady_now() + transmitter_wait;
+    if (!running() && !restart_at_) restart_at_ = steady_now() + transmitter_wait;
 }
 
 void ProgramLine::start() {
@@ -224,14 +225,12 @@ void ProgramLine::start() {
     ::fcntl(master, F_SETFD, FD_CLOEXEC);
     fd_ = master;
     child_ = pid;
-    running_ = true;
     mark_ready();
 }
 
 // The program closed its terminal: its output is all read, the line goes quiet.
 void ProgramLine::lost() {
     close_fd();
-    running_ = false;
     end_program(steady_now() + hang_up_grace);
 }
 
