@@ -290,8 +290,7 @@ class DeviceLine final : public PosixLine {
     std::string uucp_lock_;
     std::optional<DeviceIdentity> identity_;
     std::uint8_t cached_modem_ = 0;
-    TimePoint modem_read_at_{};
-    bool modem_read_ = false;
+    TimePoint modem_read_at_ = TimePoint::min(); // long before any read: the cache starts stale
 };
 
 } // namespace
@@ -426,7 +425,7 @@ void DeviceLine::lost() {
 
 std::uint8_t DeviceLine::modem_lines() {
     const TimePoint now = steady_now();
-    if (modem_read_ && now - modem_read_at_ < modem_cache) return cached_modem_;
+    if (now < modem_read_at_ + modem_cache) return cached_modem_;
     std::uint8_t bits = 0;
     int lines = 0;
     if (fd_ < 0) {
@@ -440,7 +439,6 @@ std::uint8_t DeviceLine::modem_lines() {
         if ((lines & TIOCM_CTS) != 0) bits |= modem_cts;
     }
     cached_modem_ = bits;
-    modem_read_ = true;
     modem_read_at_ = now;
     return bits;
 }
