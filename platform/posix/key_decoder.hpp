@@ -65,8 +65,6 @@ class KeyDecoder {
         return pending_since_ + escape_time_;
     }
     void set_escape_time(Duration time) { escape_time_ = time; }
-    // The terminal reports Esc and Alt unambiguously, so ESC and a letter are two keys.
-    bool unambiguous() const { return unambiguous_; }
 
     std::optional<Key> next_key();
     bool has_key() const { return !keys_.empty(); }
@@ -112,6 +110,7 @@ class KeyDecoder {
     std::size_t pending_count_ = 0;
     TimePoint pending_since_{};
     Duration escape_time_ = escape_timeout;
+    // The terminal reports Esc and Alt unambiguously, so ESC and a letter are two keys.
     bool unambiguous_ = false;
     KeyQueue keys_;
     bool prefix_ = false;

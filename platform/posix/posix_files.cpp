@@ -20,7 +20,6 @@ namespace nelmo::platform::posix {
 
 namespace {
 
-constexpr int drive_c = 2; // 0 = A:
 constexpr std::uint8_t reading = 0x00;
 constexpr std::uint8_t writing = 0x01; // the error class bit DOS sets for a write
 
@@ -416,7 +415,6 @@ bool PosixFiles::close_file(FileHandle& file) {
     if (!file.is_open()) return false;
     const bool flushed = !take_pending_failure(file.value) && flush_write_behind(file.value);
     if (pending_.fd == file.value) pending_ = WriteBehind{};
-    if (!file.is_open()) return false;
     const int fd = file.value;
     file.value = -1;
     return close_descriptor(fd) && flushed;

@@ -69,6 +69,7 @@ class PosixFiles final : public Files {
     std::optional<Resolved> resolve(std::string_view path) const;
 
   private:
+    static constexpr int drive_c = 2; // 0 = A:
     enum class Outcome : std::uint8_t { done, failed, ignored };
     // Runs the critical-error handler for a hardware error; retry runs `operation` again.
     template <typename Operation> Outcome attempt(Operation operation, std::uint8_t error_class);
@@ -100,7 +101,7 @@ class PosixFiles final : public Files {
     std::array<std::string, 26> drives_{};
     std::string settings_;
     std::array<std::string, 26> below_root_{}; // the current directory of each mapped drive
-    int current_ = 2;
+    int current_ = drive_c;
 };
 
 } // namespace nelmo::platform::posix

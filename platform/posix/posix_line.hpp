@@ -65,7 +65,7 @@ class PosixLine : public SerialLine {
     // What the platform's wait polls: the line's descriptor, for input only when the terminal
     // last asked for bytes (a full ring would otherwise end every wait at once).
     virtual int poll_fd() const { return fd_; }
-    virtual bool wants_input() const { return fd_ >= 0 && may_receive_ && !has_buffered_input(); }
+    bool wants_input() const { return fd_ >= 0 && may_receive_ && !has_buffered_input(); }
     virtual bool wants_output() const { return fd_ >= 0 && !output_.empty(); }
     // Bytes already read that the terminal may take now: a wait must not sleep.
     bool ready() const { return may_receive_ && has_buffered_input(); }
@@ -100,7 +100,6 @@ class PosixLine : public SerialLine {
     virtual void reopen() {}
     void retry_every_second();
     void stop_retrying() { retrying_ = false; }
-    bool retrying() const { return retrying_; }
     bool has_buffered_input() const { return event_next_ < event_count_; }
     bool output_pending() const { return !output_.empty(); }
     // Reads one chunk into the event buffer; false when nothing came.

@@ -39,7 +39,6 @@ class TelnetCodec {
     // A COM-PORT-OPTION command with its value, once the peer has agreed to the option.
     void send_com_port(std::uint8_t command, std::span<const std::uint8_t> value);
 
-    bool com_port_active() const { return com_port_; }
     // Called when the peer agrees to the COM-PORT-OPTION (the port settings go out then).
     void on_com_port(std::function<void()> callback) { on_com_port_ = std::move(callback); }
     // The far port's modem lines from its last NOTIFY-MODEMSTATE, none before the first.
