@@ -46,7 +46,7 @@ void PosixLine::queue_output(std::span<const std::uint8_t> bytes) {
 
 bool PosixLine::read_chunk() {
     if (fd_ < 0 || (drained_ && !readable_)) return false;
-    std::array<std::uint8_t, chunk_size> raw{};
+    std::array<std::uint8_t, chunk_size> raw; // filled by read before any of it is used
     const ssize_t n = ::read(fd_, raw.data(), raw.size());
     readable_ = false;
     drained_ = n < 0 && errno == EAGAIN;
