@@ -11,7 +11,7 @@ void History::set_limit(std::size_t limit) {
 }
 
 // The ring's rows are taken from the reserved space as it fills, then reused.
-void History::keep(const HistoryRow& row) {
+void History::keep(const Row& row) {
     if (limit_ == 0) return;
     if (rows_.size() < limit_) {
         rows_.push_back(row);

@@ -6,14 +6,11 @@
 
 #include "platform/video_memory.hpp"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace nelmo::platform {
-
-using HistoryRow = std::array<Cell, screen_columns>;
 
 class History {
   public:
@@ -21,7 +18,7 @@ class History {
     void set_limit(std::size_t limit);
     std::size_t limit() const { return limit_; }
 
-    void keep(const HistoryRow& row);
+    void keep(const Row& row);
 
     std::size_t size() const { return rows_.size(); }
     // The number one past the newest line: how many lines were ever kept.
@@ -30,12 +27,12 @@ class History {
     std::uint64_t oldest() const { return kept_ - rows_.size(); }
     bool holds(std::uint64_t number) const { return number >= oldest() && number < kept_; }
     // The line of that number; it must be held.
-    const HistoryRow& line(std::uint64_t number) const {
+    const Row& line(std::uint64_t number) const {
         return rows_[static_cast<std::size_t>(number % limit_)];
     }
 
   private:
-    std::vector<HistoryRow> rows_; // line n sits at n % limit_
+    std::vector<Row> rows_; // line n sits at n % limit_
     std::size_t limit_ = 0;
     std::uint64_t kept_ = 0;
 };

@@ -52,8 +52,7 @@ bool blank(const Cell& cell) {
     return cell.code == ' ' || cell.code == 0x00;
 }
 
-void put_text(std::array<Cell, screen_columns>& row, int column, std::string_view text,
-              std::uint8_t attribute) {
+void put_text(Row& row, int column, std::string_view text, std::uint8_t attribute) {
     for (const char c : text) {
         if (column > last_column) return;
         row[column++] = Cell{static_cast<std::uint8_t>(c), attribute};
@@ -134,7 +133,7 @@ std::uint64_t HistoryView::first_line() const {
     return std::min(history_.oldest(), end_);
 }
 
-const HistoryRow& HistoryView::line(std::uint64_t number) const {
+const Row& HistoryView::line(std::uint64_t number) const {
     if (number >= end_) return screen_[static_cast<std::size_t>(number - end_)];
     return history_.line(number);
 }
@@ -307,7 +306,7 @@ void HistoryView::search(bool forward, ViewOutcome& outcome) {
 std::optional<ViewPosition> HistoryView::find(ViewPosition from, bool forward) const {
     const std::uint64_t first = first_line();
     const std::uint64_t count = last_line() - first + 1;
-    const HistoryRow& start = line(from.line);
+    const Row& start = line(from.line);
     const auto here = forward ? match_in(start, from.column + 1, last_column, true)
                               : match_in(start, 0, from.column - 1, false);
     if (here) return ViewPosition{from.line, *here};
@@ -325,8 +324,7 @@ std::optional<ViewPosition> HistoryView::find(ViewPosition from, bool forward) c
 }
 
 // The first (or, going back, the last) column in from..to where the text starts.
-std::optional<int> HistoryView::match_in(const HistoryRow& row, int from, int to,
-                                         bool forward) const {
+std::optional<int> HistoryView::match_in(const Row& row, int from, int to, bool forward) const {
     for (int i = 0; i <= to - from; ++i) {
         const int column = forward ? from + i : to - i;
         if (matches_at(row, column)) return column;
@@ -334,7 +332,7 @@ std::optional<int> HistoryView::match_in(const HistoryRow& row, int from, int to
     return std::nullopt;
 }
 
-bool HistoryView::matches_at(const HistoryRow& row, int column) const {
+bool HistoryView::matches_at(const Row& row, int column) const {
     if (column < 0 || column + static_cast<int>(pattern_.size()) > screen_columns) return false;
     const bool fold =
         std::none_of(pattern_.begin(), pattern_.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
@@ -355,7 +353,7 @@ std::string HistoryView::selection_text() const {
     const ViewPosition to = std::max(*anchor_, cursor_);
     std::string text;
     for (std::uint64_t n = from.line; n <= to.line; ++n) {
-        const HistoryRow& row = line(n);
+        const Row& row = line(n);
         const int start = n == from.line ? from.column : 0;
         int stop = n == to.line ? to.column : last_column;
         while (stop >= start && blank(row[stop]))
@@ -377,11 +375,11 @@ bool HistoryView::highlighted(ViewPosition at) const {
            at.column < match_->column + static_cast<int>(pattern_.size());
 }
 
-void HistoryView::compose(const std::array<Cell, screen_columns>& status_row, PageCells& frame) {
+void HistoryView::compose(const Row& status_row, PageCells& frame) {
     settle();
     for (int r = 0; r < rows; ++r) {
         const std::uint64_t n = top_ + static_cast<std::uint64_t>(r);
-        const HistoryRow& source = line(n);
+        const Row& source = line(n);
         for (int c = 0; c < screen_columns; ++c) {
             Cell cell = source[c];
             if (highlighted(ViewPosition{n, c})) cell.attribute = reversed(cell.attribute);
@@ -391,8 +389,7 @@ void HistoryView::compose(const std::array<Cell, screen_columns>& status_row, Pa
     compose_bottom_row(status_row, frame[rows]);
 }
 
-void HistoryView::compose_bottom_row(const std::array<Cell, screen_columns>& status_row,
-                                     std::array<Cell, screen_columns>& out) const {
+void HistoryView::compose_bottom_row(const Row& status_row, Row& out) const {
     if (prompting_ || !message_.empty()) {
         out.fill(Cell{' ', normal_video});
         const std::string text =

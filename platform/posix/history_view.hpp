@@ -45,7 +45,7 @@ class HistoryView {
 
     // The picture: the view's rows over rows 0-23, and row 24 taken from `status_row` with the
     // view's field over its start, or the search prompt, or a message.
-    void compose(const std::array<Cell, screen_columns>& status_row, PageCells& frame);
+    void compose(const Row& status_row, PageCells& frame);
     CursorPosition cursor_on_screen() const;
     // "HISTORY n/m": n lines back from the newest, m lines reachable.
     std::string field_text() const;
@@ -62,7 +62,7 @@ class HistoryView {
     std::uint64_t first_line() const;
     std::uint64_t last_line() const { return end_ + rows - 1; }
     std::uint64_t newest_top() const { return end_; }
-    const HistoryRow& line(std::uint64_t number) const;
+    const Row& line(std::uint64_t number) const;
     void settle();
     void reveal_cursor();
     void scroll_by(std::int64_t lines);
@@ -90,17 +90,16 @@ class HistoryView {
     void prompt_key(Key key, ViewOutcome& outcome);
     void search(bool forward, ViewOutcome& outcome);
     std::optional<ViewPosition> find(ViewPosition from, bool forward) const;
-    std::optional<int> match_in(const HistoryRow& row, int from, int to, bool forward) const;
-    bool matches_at(const HistoryRow& row, int column) const;
+    std::optional<int> match_in(const Row& row, int from, int to, bool forward) const;
+    bool matches_at(const Row& row, int column) const;
     std::string selection_text() const;
     bool highlighted(ViewPosition at) const;
-    void compose_bottom_row(const std::array<Cell, screen_columns>& status_row,
-                            std::array<Cell, screen_columns>& out) const;
+    void compose_bottom_row(const Row& status_row, Row& out) const;
 
     const History& history_;
     bool open_ = false;
     std::uint64_t end_ = 0; // History::end() when the view opened
-    std::array<HistoryRow, rows> screen_{};
+    std::array<Row, rows> screen_{};
     std::uint64_t top_ = 0;
     ViewPosition cursor_{};
     std::optional<ViewPosition> anchor_;

@@ -13,8 +13,8 @@
 namespace nelmo::platform {
 namespace {
 
-HistoryRow row_of(char letter) {
-    HistoryRow row{};
+Row row_of(char letter) {
+    Row row{};
     row[0] = Cell{static_cast<std::uint8_t>(letter), 0x07};
     return row;
 }

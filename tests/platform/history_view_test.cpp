@@ -10,8 +10,6 @@
 namespace nelmo::platform::posix {
 namespace {
 
-using Row = std::array<Cell, screen_columns>;
-
 Row text_row(std::string_view text, std::uint8_t attribute = 0x07) {
     Row row{};
     row.fill(Cell{' ', attribute});
