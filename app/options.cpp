@@ -1,9 +1,9 @@
 #include "app/options.hpp"
 
-#include "platform/posix/custom_speed.hpp"
-#include "platform/posix/history_view.hpp"
-#include "platform/posix/key_decoder.hpp"
-#include "platform/posix/line_kinds.hpp"
+#include "frontend/history_view.hpp"
+#include "platform/posix/keys/key_decoder.hpp"
+#include "platform/posix/lines/custom_speed.hpp"
+#include "platform/posix/lines/line_kinds.hpp"
 
 #include <algorithm>
 #include <array>
@@ -273,7 +273,7 @@ std::string usage_text() {
     text += "\n"
             "The history view (Ctrl-] PgUp or Ctrl-] Up) shows the lines that scrolled off;\n"
             "the host's output goes on behind it and shows when you leave. In the view:\n";
-    text += help_lines(platform::posix::history_view_help());
+    text += help_lines(frontend::history_view_help());
     text += "With --scrollback 0, Ctrl-] PgUp and Ctrl-] Up give Ctrl-PgUp and Up.\n"
             "\n"
             "Ctrl-F1 SET UP, Ctrl-F8 quit (also Ctrl-] F8 or Ctrl-] *), Ctrl-F10 restart.\n"

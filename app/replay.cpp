@@ -4,13 +4,13 @@
 #include "app/entry_points.hpp"
 #include "app/exit_status.hpp"
 
-#include "core/startup.hpp"
 #include "core/terminal.hpp"
 #include "platform/cp437.hpp"
 #include "platform/scan_codes.hpp"
 #include "platform/virtual/virtual_platform.hpp"
 #include "screen/text_screen.hpp"
 #include "serial/serial_port.hpp"
+#include "terminal/startup.hpp"
 
 #include <algorithm>
 #include <array>
@@ -232,7 +232,7 @@ int replay(const ReplayOptions& options) {
     // Start-up runs as on the machine; the key for its notice screen is already typed.
     virtual_platform.keys.keys.push_back(answer_key);
     try {
-        core::start_up(t);
+        terminal::start_up(t);
     } catch (const platform::VirtualStarved&) {
     }
 

@@ -3,10 +3,10 @@
 #include "app/entry_points.hpp"
 #include "app/exit_status.hpp"
 #include "app/options.hpp"
-#include "core/startup.hpp"
 #include "core/terminal.hpp"
 #include "platform/posix/posix_platform.hpp"
-#include "platform/posix/terminal_description.hpp"
+#include "platform/posix/tty/terminal_description.hpp"
+#include "terminal/startup.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,10 +39,10 @@ int terminal_main(std::span<char*> args) {
     }
 
     std::string failure;
-    core::Ending ending = core::Ending::terminated;
+    terminal::Ending ending = terminal::Ending::terminated;
     try {
         const auto terminal = std::make_unique<core::Terminal>(machine);
-        ending = core::start_up(*terminal);
+        ending = terminal::start_up(*terminal);
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -54,7 +54,7 @@ int terminal_main(std::span<char*> args) {
     if (const int signal_number = machine.ending_signal(); signal_number != 0) {
         return exit_signal_base + signal_number;
     }
-    return ending == core::Ending::refused ? exit_refused : exit_ended;
+    return ending == terminal::Ending::refused ? exit_refused : exit_ended;
 }
 
 } // namespace nelmo::app

@@ -3,10 +3,11 @@
 // default history of 10,000 lines kept) and the mix of a full-screen application. Each round
 // delivers one 64 KiB stream; the counter MB reads as megabytes a second.
 #include "bench/streams.hpp"
-#include "core/main_loop.hpp"
-#include "core/startup.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "platform/virtual/virtual_platform.hpp"
+#include "terminal/main_loop.hpp"
+#include "terminal/startup.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -24,13 +25,13 @@ void run_stream(benchmark::State& state, const std::string& stream, std::size_t 
     p.history().set_limit(history);
     p.com1.holds_back = true;
     core::Terminal t(p);
-    core::power_on(t);
+    terminal::power_on(t);
     for (auto _ : state) {
         state.PauseTiming();
         p.com1.sent.clear();
         p.com1.inject(stream);
         state.ResumeTiming();
-        core::run_until_idle(t);
+        terminal::run_until_idle(t);
     }
     const double bytes =
         static_cast<double>(state.iterations()) * static_cast<double>(stream.size());

@@ -1,11 +1,13 @@
 #include "core/dos_hooks.hpp"
 
-#include "core/main_loop.hpp"
-#include "core/startup.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "emulation/display.hpp"
+#include "terminal/startup.hpp"
 
 namespace nelmo::core {
+
+using terminal::terminate_emulator;
 
 namespace {
 

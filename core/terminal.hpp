@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/settings_record.hpp"
-#include "core/startup.hpp"
+#include "core/startup_state.hpp"
 #include "dialer/dialing_directory.hpp"
 #include "emulation/emulator_state.hpp"
 #include "platform/platform.hpp"

@@ -5,8 +5,8 @@
 #include "dialer/dialing_directory.hpp"
 
 #include "core/dos_hooks.hpp"
-#include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "screen/local_screen.hpp"
 #include "screen/text_screen.hpp"
 #include "transfer/dos_files.hpp"

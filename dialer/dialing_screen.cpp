@@ -6,9 +6,9 @@
 
 #include "core/dos_hooks.hpp"
 #include "core/durations.hpp"
-#include "core/main_loop.hpp"
 #include "core/table_builder.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "dialer/dialing_directory.hpp"
 #include "platform/scan_codes.hpp"
 #include "screen/local_screen.hpp"

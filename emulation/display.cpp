@@ -3,8 +3,8 @@
 #include "emulation/display.hpp"
 
 #include "core/durations.hpp"
-#include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "emulation/cursor.hpp"
 #include "emulation/printer.hpp"
 #include "screen/status_line.hpp"

@@ -3,12 +3,13 @@
 // that is the one kind of cell the monochrome adapter can draw underlined.
 #include "emulation/modes.hpp"
 
-#include "core/main_loop.hpp"
 #include "core/table_builder.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "emulation/cursor.hpp"
 #include "emulation/vt52.hpp"
 #include "screen/status_line.hpp"
+#include "terminal/startup.hpp"
 #include "transfer/transfer_commands.hpp"
 
 #include <algorithm>
@@ -252,7 +253,7 @@ void keypad_numeric_mode(core::Terminal& t, std::uint8_t) {
 }
 
 void reset_to_initial_state(core::Terminal& t, std::uint8_t) {
-    core::restart_terminal(t);
+    terminal::restart_terminal(t);
 }
 
 void apply_screen_attributes(core::Terminal& t) {

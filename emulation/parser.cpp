@@ -3,8 +3,8 @@
 #include "emulation/parser.hpp"
 
 #include "core/durations.hpp"
-#include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "emulation/dispatch.hpp"
 #include "emulation/display.hpp"
 #include "serial/receive.hpp"

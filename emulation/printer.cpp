@@ -4,9 +4,9 @@
 #include "emulation/printer.hpp"
 
 #include "core/durations.hpp"
-#include "core/main_loop.hpp"
 #include "core/table_builder.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 
 #include <array>
 #include <utility>

@@ -2,7 +2,7 @@
 // varying size: nothing may crash or leak, each read gives at most one interrupt per byte, and
 // what the layer sends back is bounded by what it was sent. Input: one byte choosing the
 // session (bit 0) and the read size (the rest), then the stream.
-#include "platform/posix/telnet_codec.hpp"
+#include "platform/posix/lines/telnet_codec.hpp"
 
 #include <algorithm>
 #include <array>

@@ -7,12 +7,13 @@
 // holds more than a byte or two: printable runs form in the first and are cut everywhere in the
 // second, and both must leave the same screen, cursor, printer output, beeps and reports.
 #include "core/control_flow.hpp"
-#include "core/main_loop.hpp"
-#include "core/startup.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "emulation/parser.hpp"
 #include "platform/virtual/virtual_platform.hpp"
 #include "serial/serial_port.hpp"
+#include "terminal/main_loop.hpp"
+#include "terminal/startup.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -141,7 +142,7 @@ struct FuzzTerminal {
     FuzzTerminal(std::uint8_t a, std::uint8_t b) {
         p.history().set_limit(history_lines);
         apply_settings(t, p, a, b);
-        core::power_on(t);
+        terminal::power_on(t);
         if ((p.pc.equipment & 0x4000) != 0) t.emulator.printer_count = 1;
         if ((b & 0x10) != 0) emulation::toggle_show_esc_mode(t);
     }
@@ -150,11 +151,11 @@ struct FuzzTerminal {
     void run() {
         for (;;) {
             try {
-                core::run_until_idle(t);
+                terminal::run_until_idle(t);
                 return;
             } catch (const core::RestartRequest&) {
                 restarted = true;
-                core::power_on(t);
+                terminal::power_on(t);
             }
         }
     }

@@ -3,9 +3,9 @@
 // key a table does not list beeps; the builder proves no key is listed twice.
 #include "keyboard/key_tables.hpp"
 
-#include "core/main_loop.hpp"
 #include "core/table_builder.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "platform/scan_codes.hpp"
 
 #include <array>

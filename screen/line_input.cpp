@@ -1,7 +1,7 @@
 #include "screen/line_input.hpp"
 
 #include "core/dos_hooks.hpp"
-#include "core/main_loop.hpp"
+#include "core/waits.hpp"
 #include "screen/text_screen.hpp"
 
 namespace nelmo::screen {

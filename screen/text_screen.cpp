@@ -1,7 +1,7 @@
 #include "screen/text_screen.hpp"
 
-#include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 
 namespace nelmo::screen {
 

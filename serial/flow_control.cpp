@@ -1,8 +1,8 @@
 #include "serial/flow_control.hpp"
 
 #include "core/durations.hpp"
-#include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "screen/status_line.hpp"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "serial/receive.hpp"
 
-#include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "serial/serial_port.hpp"
 #include "transfer/capture.hpp"
 #include "transfer/transfer_commands.hpp"

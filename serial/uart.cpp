@@ -1,7 +1,7 @@
 // The serial line: programming it, serving its interrupt into the ring, and transmitting.
 #include "core/durations.hpp"
-#include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "serial/flow_control.hpp"
 #include "serial/serial_port.hpp"
 

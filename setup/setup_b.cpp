@@ -3,8 +3,8 @@
 // left as last drawn: a switch byte other than 0, 1 or 0xFF as "?", a data/parity pair that
 // is none of the six as "??".
 #include "core/dos_hooks.hpp"
-#include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "screen/local_screen.hpp"
 #include "setup/setup_pages.hpp"
 #include "setup/setup_screen.hpp"

@@ -5,8 +5,8 @@
 #include "screen/local_screen.hpp"
 
 #include "core/dos_hooks.hpp"
-#include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "emulation/modes.hpp"
 #include "screen/status_line.hpp"
 #include "screen/text_screen.hpp"

@@ -1,6 +1,6 @@
 // The cell and cursor operations the two SET UP screens share on the SET UP page.
-#include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "setup/setup_pages.hpp"
 #include "setup/setup_screen.hpp"
 

@@ -5,8 +5,8 @@
 #include "setup/user_memory.hpp"
 
 #include "core/dos_hooks.hpp"
-#include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "screen/local_screen.hpp"
 #include "screen/text_screen.hpp"
 #include "setup/setup_screen.hpp"

@@ -1,7 +1,7 @@
 #include "transfer/record_file.hpp"
 
-#include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "screen/text_screen.hpp"
 #include "transfer/dos_files.hpp"
 

@@ -3,8 +3,8 @@
 // 0x00 filler of a short last record is not in the file.
 #include "transfer/text_upload.hpp"
 
-#include "core/main_loop.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "emulation/display.hpp"
 #include "emulation/tabs.hpp"
 #include "platform/scan_codes.hpp"

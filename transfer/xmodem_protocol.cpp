@@ -2,12 +2,12 @@
 
 #include "core/dos_hooks.hpp"
 #include "core/durations.hpp"
-#include "core/main_loop.hpp"
-#include "core/startup.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "emulation/display.hpp"
 #include "serial/receive.hpp"
 #include "serial/serial_port.hpp"
+#include "terminal/startup.hpp"
 #include "transfer/xmodem_block.hpp"
 
 #include <algorithm>
@@ -43,7 +43,7 @@ KeyCheck xmodem_key_check(core::Terminal& t) {
         xmodem_send_byte(t, can);
         return KeyCheck::cancel;
     }
-    if (key->code == core::ctrl_c) core::terminate_emulator(t);
+    if (key->code == core::ctrl_c) terminal::terminate_emulator(t);
     return KeyCheck::go_on;
 }
 

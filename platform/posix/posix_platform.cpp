@@ -1,7 +1,7 @@
 #include "platform/posix/posix_platform.hpp"
 
-#include "platform/posix/absent_line.hpp"
-#include "platform/posix/steady_time.hpp"
+#include "platform/posix/clock/steady_time.hpp"
+#include "platform/posix/lines/absent_line.hpp"
 
 #include <ctime>
 #include <poll.h>

@@ -2,14 +2,14 @@
 // pseudo-terminals as the lines, files, a printer file or pipe, the clock and the signals.
 #pragma once
 
+#include "frontend/history_frontend.hpp"
 #include "platform/platform.hpp"
-#include "platform/posix/history_frontend.hpp"
-#include "platform/posix/host_terminal.hpp"
-#include "platform/posix/key_decoder.hpp"
-#include "platform/posix/posix_files.hpp"
-#include "platform/posix/posix_line.hpp"
-#include "platform/posix/posix_printer.hpp"
-#include "platform/posix/screen_painter.hpp"
+#include "platform/posix/files/posix_files.hpp"
+#include "platform/posix/files/posix_printer.hpp"
+#include "platform/posix/keys/key_decoder.hpp"
+#include "platform/posix/lines/posix_line.hpp"
+#include "platform/posix/tty/host_terminal.hpp"
+#include "platform/posix/tty/screen_painter.hpp"
 
 #include <array>
 #include <memory>
@@ -126,7 +126,7 @@ class PosixPlatform final : public Platform {
     PosixOptions options_;
     HostTerminal host_;
     KeyDecoder keys_;
-    HistoryFrontend history_view_{history(), video(), host_, keys_};
+    frontend::HistoryFrontend history_view_{history(), video(), host_, keys_};
     ScreenPainter painter_;
     PosixKeyboard keyboard_{*this};
     PosixClock clock_;

@@ -26,6 +26,9 @@ void operator delete(void* p, std::size_t) noexcept {
 }
 
 namespace nelmo::core {
+
+using terminal::dispatch_received;
+using terminal::run_until_idle;
 namespace {
 
 TEST(HotPath, ReceivingDispatchingAndDisplayingAllocateNothing) {

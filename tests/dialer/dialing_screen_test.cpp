@@ -6,6 +6,7 @@
 #include "dialer/dialing_directory.hpp"
 #include "platform/scan_codes.hpp"
 #include "serial/serial_port.hpp"
+#include "terminal/startup.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/test_terminal.hpp"
 
@@ -419,7 +420,7 @@ class TimedLinePlatform final : public platform::Platform {
 TEST(HangUpTiming, WaitsThreeAndAHalfSecondsBetweenTheEscapeAndTheCommand) {
     TimedLinePlatform machine;
     core::Terminal t{machine};
-    core::power_on(t);
+    terminal::power_on(t);
     t.dialer.directory = built_in_directory();
     machine.inner.keys.press(f5);
     machine.inner.keys.type("\033");

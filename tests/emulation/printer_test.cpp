@@ -2,7 +2,7 @@
 
 #include "core/control_flow.hpp"
 #include "emulation/dispatch.hpp"
-#include "keyboard/local_commands.hpp"
+#include "terminal/local_commands.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/test_terminal.hpp"
 
@@ -399,7 +399,7 @@ TEST_F(BusyPrinter, TheQuitKeyEndsTheWait) {
     term.receive("\033[5i");
     printer_takes_nothing();
     const auto typed = start + std::chrono::milliseconds(1300);
-    term.platform.keys.schedule(typed, keyboard::quit_key);
+    term.platform.keys.schedule(typed, core::quit_key);
     EXPECT_THROW(term.receive("A"), core::ProgramEnd);
     EXPECT_LT(term.platform.time.now() - typed, std::chrono::milliseconds(200));
     EXPECT_EQ(term.platform.exit_text, "NELMO Terminated...\n");

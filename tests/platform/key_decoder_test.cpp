@@ -1,4 +1,4 @@
-#include "platform/posix/key_decoder.hpp"
+#include "platform/posix/keys/key_decoder.hpp"
 #include "platform/scan_codes.hpp"
 
 #include "tests/support/case_name.hpp"

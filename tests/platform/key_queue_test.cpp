@@ -1,5 +1,5 @@
-#include "platform/posix/key_decoder.hpp"
-#include "platform/posix/key_queue.hpp"
+#include "platform/posix/keys/key_decoder.hpp"
+#include "platform/posix/keys/key_queue.hpp"
 
 #include <gtest/gtest.h>
 

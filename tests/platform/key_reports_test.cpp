@@ -1,6 +1,6 @@
 // Unambiguous key reports: kitty's CSI u, xterm's and tmux's CSI 27 ~, the terminal's answers
 // to the queries, and the Esc time-out where there are no reports.
-#include "platform/posix/key_decoder.hpp"
+#include "platform/posix/keys/key_decoder.hpp"
 #include "platform/scan_codes.hpp"
 
 #include "tests/support/case_name.hpp"

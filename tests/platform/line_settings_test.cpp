@@ -1,4 +1,4 @@
-#include "platform/posix/line_settings.hpp"
+#include "platform/posix/lines/line_settings.hpp"
 
 #include <gtest/gtest.h>
 

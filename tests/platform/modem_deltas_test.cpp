@@ -1,4 +1,4 @@
-#include "platform/posix/posix_line.hpp"
+#include "platform/posix/lines/posix_line.hpp"
 #include "tests/support/case_name.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_files.hpp"
+#include "platform/posix/files/posix_files.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The hand-off of a line of the real machine: received bytes in bulk up to the next event of
 // another kind, no read of a drained descriptor until a poll says it is readable, and bytes sent
 // back to back written together.
-#include "platform/posix/posix_line.hpp"
+#include "platform/posix/lines/posix_line.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/printer_text.hpp"
+#include "platform/posix/files/printer_text.hpp"
 
 #include "tests/support/case_name.hpp"
 

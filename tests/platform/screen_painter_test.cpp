@@ -1,4 +1,4 @@
-#include "platform/posix/screen_painter.hpp"
+#include "platform/posix/tty/screen_painter.hpp"
 
 #include <gtest/gtest.h>
 

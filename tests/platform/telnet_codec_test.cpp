@@ -1,6 +1,6 @@
-#include "platform/posix/network_line.hpp"
-#include "platform/posix/rfc2217.hpp"
-#include "platform/posix/telnet_codec.hpp"
+#include "platform/posix/lines/network_line.hpp"
+#include "platform/posix/lines/rfc2217.hpp"
+#include "platform/posix/lines/telnet_codec.hpp"
 #include "tests/support/case_name.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_description.hpp"
+#include "platform/posix/tty/terminal_description.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/control_flow.hpp"
-#include "keyboard/local_commands.hpp"
 #include "serial/flow_control.hpp"
 #include "serial/serial_port.hpp"
+#include "terminal/local_commands.hpp"
 #include "tests/support/test_terminal.hpp"
 
 #include "tests/support/case_name.hpp"
@@ -85,7 +85,7 @@ TEST_P(StuckTransmitter, EndsTheProgramWithinAFifthOfASecond) {
     if (c.quit_key_after == platform::Duration::zero()) {
         term.platform.terminate = true;
     } else {
-        term.platform.keys.schedule(asked, keyboard::quit_key);
+        term.platform.keys.schedule(asked, core::quit_key);
     }
     const auto type_ahead = [&] {
         for (const char b : std::string("bcdefgh"))

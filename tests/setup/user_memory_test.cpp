@@ -1,10 +1,10 @@
 #include "core/control_flow.hpp"
 #include "core/settings_record.hpp"
-#include "core/startup.hpp"
 #include "core/terminal.hpp"
 #include "platform/scan_codes.hpp"
 #include "platform/virtual/virtual_platform.hpp"
 #include "setup/user_memory.hpp"
+#include "terminal/startup.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/test_terminal.hpp"
 
@@ -49,7 +49,7 @@ Bytes customised_file() {
 struct Unstarted {
     platform::VirtualPlatform platform;
     core::Terminal t{platform};
-    Unstarted() { core::note_dos_states(t); }
+    Unstarted() { terminal::note_dos_states(t); }
 
     std::string message(int row) const {
         std::string text = platform::row_text(t.video, 0, row).substr(40);

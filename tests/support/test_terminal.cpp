@@ -1,9 +1,10 @@
 #include "tests/support/test_terminal.hpp"
+#include "terminal/startup.hpp"
 
 namespace nelmo::testing {
 
 TestTerminal::TestTerminal() {
-    core::power_on(t);
+    terminal::power_on(t);
 }
 
 void TestTerminal::receive(std::string_view bytes) {

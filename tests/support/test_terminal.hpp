@@ -2,10 +2,11 @@
 // host bytes and keys and to read the screen back.
 #pragma once
 
-#include "core/main_loop.hpp"
-#include "core/startup.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "platform/virtual/virtual_platform.hpp"
+#include "terminal/main_loop.hpp"
+#include "terminal/startup.hpp"
 
 #include <string>
 #include <string_view>
@@ -23,7 +24,7 @@ struct TestTerminal {
     // Keys are typed and the main loop runs until idle.
     void type(std::string_view text);
     void press(std::uint8_t scan);
-    void run() { core::run_until_idle(t); }
+    void run() { terminal::run_until_idle(t); }
 
     std::string row(int r, int page = 0) const;
     // The row without trailing blanks.

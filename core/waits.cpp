@@ -1,0 +1,54 @@
+#include "core/waits.hpp"
+
+#include "core/terminal.hpp"
+#include "serial/receive.hpp"
+#include "terminal/startup.hpp"
+
+namespace nelmo::core {
+
+using terminal::terminate_emulator;
+
+std::optional<platform::Key> poll_keyboard_serving(Terminal& t, void (*serve_line)(Terminal&)) {
+    take_exit_if_requested(t);
+    serve_line(t);
+    return t.platform.keyboard().poll_key();
+}
+
+void beep(Terminal& t) {
+    t.platform.beep();
+    pause(t, beep_length);
+}
+
+void pause(Terminal& t, platform::Duration length) {
+    auto& clock = t.platform.clock();
+    const auto deadline = clock.now() + length;
+    for (;;) {
+        take_exit_if_requested(t);
+        serial::deliver_serial_interrupts(t);
+        if (clock.now() >= deadline) return;
+        t.platform.wait_until(deadline);
+    }
+}
+
+void take_exit_if_requested(Terminal& t) {
+    if (t.platform.termination_requested()) terminate_emulator(t);
+}
+
+void device_wait(Terminal& t, platform::TimePoint deadline) {
+    take_exit_if_requested(t);
+    if (t.platform.keyboard().take_key(quit_key)) terminate_emulator(t);
+    t.platform.wait_until(deadline);
+}
+
+std::optional<platform::Key> poll_keyboard(Terminal& t) {
+    return poll_keyboard_serving(t, serial::deliver_serial_interrupts);
+}
+
+platform::Key wait_key(Terminal& t) {
+    for (;;) {
+        if (const auto key = poll_keyboard(t)) return *key;
+        t.platform.wait_idle(platform::TimePoint::max());
+    }
+}
+
+} // namespace nelmo::core

@@ -1,0 +1,36 @@
+// The waits that keep the serial interrupt served while a routine waits for time, a key or a
+// device, and the one speaker signal. Every local loop waits through these.
+#pragma once
+
+#include "core/durations.hpp"
+#include "platform/platform.hpp"
+#include "platform/scan_codes.hpp"
+
+#include <optional>
+
+namespace nelmo::core {
+
+struct Terminal;
+
+// Ctrl-F8, the key that ends the program: the waits for a transmitter or a printer that takes
+// nothing look for it, so the user always has a way out.
+inline constexpr platform::Key quit_key{0, platform::scan::ctrl_f8};
+
+void beep(Terminal& t);
+// Waits for a duration, the serial interrupt served meanwhile.
+void pause(Terminal& t, platform::Duration length);
+// Ends the program through the exit path when a signal asked for it.
+void take_exit_if_requested(Terminal& t);
+// One step of a wait for the transmitter or the printer, which a host or printer that takes
+// nothing could make endless: the exit is taken when a signal or the quit key asks for it,
+// then the platform sleeps until `deadline` or the next event.
+void device_wait(Terminal& t, platform::TimePoint deadline);
+// One look at the keyboard without waiting: the exit taken when a signal asked for it, then the
+// line served by `serve_line`, then the key polled.
+std::optional<platform::Key> poll_keyboard_serving(Terminal& t, void (*serve_line)(Terminal&));
+// Polls the keyboard once without waiting, the serial interrupt served first.
+std::optional<platform::Key> poll_keyboard(Terminal& t);
+// Waits for one key, the serial interrupt served meanwhile.
+platform::Key wait_key(Terminal& t);
+
+} // namespace nelmo::core

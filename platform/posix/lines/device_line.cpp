@@ -1,0 +1,458 @@
+// A serial device through termios: raw mode from the line parameters, DTR and RTS on, errors
+// and breaks marked in the input, an exclusive lock (flock and the UUCP lock file), and a
+// device that disappears and comes back.
+#include "platform/posix/clock/steady_time.hpp"
+#include "platform/posix/lines/custom_speed.hpp"
+#include "platform/posix/lines/line_kinds.hpp"
+#include "platform/posix/lines/line_settings.hpp"
+#include "platform/posix/posix_platform.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <linux/serial.h>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace nelmo::platform::posix {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr Duration modem_cache = 10ms;
+
+struct SpeedCode {
+    long speed;
+    speed_t code;
+};
+
+constexpr SpeedCode speed_codes[] = {
+    {50,      B50     },
+    {75,      B75     },
+    {110,     B110    },
+    {134,     B134    },
+    {150,     B150    },
+    {200,     B200    },
+    {300,     B300    },
+    {600,     B600    },
+    {1200,    B1200   },
+    {1800,    B1800   },
+    {2400,    B2400   },
+    {4800,    B4800   },
+    {9600,    B9600   },
+    {19200,   B19200  },
+    {38400,   B38400  },
+    {57600,   B57600  },
+    {115200,  B115200 },
+    {230400,  B230400 },
+    {460800,  B460800 },
+    {500000,  B500000 },
+    {576000,  B576000 },
+    {921600,  B921600 },
+    {1000000, B1000000},
+    {1152000, B1152000},
+    {1500000, B1500000},
+    {2000000, B2000000},
+    {2500000, B2500000},
+    {3000000, B3000000},
+    {3500000, B3500000},
+    {4000000, B4000000},
+};
+
+std::optional<speed_t> speed_code(long speed) {
+    for (const auto& s : speed_codes) {
+        if (s.speed == speed) return s.code;
+    }
+    return std::nullopt;
+}
+
+std::string process_name(long pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+std::string holder_text(long pid) {
+    const std::string name = process_name(pid);
+    std::string text = name.empty() ? "another program" : name;
+    return text + " (process " + std::to_string(pid) + ")";
+}
+
+// The process holding a flock on the file, from /proc/locks.
+long flock_holder(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return 0;
+    char id[64];
+    std::snprintf(id, sizeof id, "%02x:%02x:%lu", ::major(st.st_dev), ::minor(st.st_dev),
+                  static_cast<unsigned long>(st.st_ino));
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, file;
+        long pid = 0;
+        if (!(fields >> number >> kind)) continue;
+        if (kind == "->") fields >> kind;
+        if (!(fields >> mode >> access >> pid >> file)) continue;
+        if (kind == "FLOCK" && file == id) return pid;
+    }
+    return 0;
+}
+
+// The UUCP lock file of a device: LCK..ttyUSB0 in the first writable lock directory. A link
+// (/dev/serial/by-id/...) is followed, so the name is the one other programs lock.
+std::string uucp_lock_path(const std::string& device) {
+    std::string name = device;
+    if (char* real = ::realpath(device.c_str(), nullptr)) {
+        name = real;
+        std::free(real);
+    }
+    if (name.starts_with("/dev/")) name = name.substr(5);
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    for (const char* dir : {"/var/lock", "/run/lock"}) {
+        struct stat st {};
+        if (::stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && ::access(dir, W_OK) == 0) {
+            return std::string(dir) + "/LCK.." + name;
+        }
+    }
+    return {};
+}
+
+long read_lock_pid(const std::string& path) {
+    std::ifstream file(path);
+    long pid = 0;
+    file >> pid;
+    return pid;
+}
+
+bool process_alive(long pid) {
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// Takes the UUCP lock; an error text when a live process holds it.
+std::string take_uucp_lock(const std::string& path) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0) {
+            char text[16];
+            const int n =
+                std::snprintf(text, sizeof text, "%10ld\n", static_cast<long>(::getpid()));
+            [[maybe_unused]] const ssize_t written = ::write(fd, text, static_cast<std::size_t>(n));
+            ::close(fd);
+            return {};
+        }
+        if (errno != EEXIST) return {}; // no lock possible here; flock still guards the device
+        const long pid = read_lock_pid(path);
+        if (pid == ::getpid()) return {};
+        if (process_alive(pid)) return "is in use by " + holder_text(pid);
+        ::unlink(path.c_str()); // stale: its process is gone
+    }
+    return {};
+}
+
+tcflag_t size_flag(int data_bits) {
+    switch (data_bits) {
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    default: return CS8;
+    }
+}
+
+// Pseudo-terminals have the majors of the UNIX 98 slaves.
+bool is_pseudo_terminal(dev_t node) {
+    return ::major(node) >= 136 && ::major(node) <= 143;
+}
+
+// The controlling terminal, as the kernel keeps it in /proc/self/stat (0 when there is none).
+dev_t controlling_terminal() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text;
+    std::getline(stat, text);
+    const auto end_of_name = text.rfind(')');
+    if (end_of_name == std::string::npos) return 0;
+    std::istringstream fields(text.substr(end_of_name + 1));
+    std::string state;
+    long parent = 0, group = 0, session = 0;
+    unsigned long tty = 0;
+    if (!(fields >> state >> parent >> group >> session >> tty) || tty == 0) return 0;
+    return ::makedev((tty >> 8) & 0xFFF, (tty & 0xFF) | ((tty >> 12) & 0xFFF00));
+}
+
+// /dev/tty, the controlling terminal or the terminal of a standard stream: the user's own
+// terminal, whose settings a serial line would change under the user's feet.
+bool is_users_terminal(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    if (st.st_rdev == ::makedev(5, 0) || st.st_rdev == controlling_terminal()) return true;
+    for (const int stream : {0, 1, 2}) {
+        struct stat own {};
+        if (::isatty(stream) != 0 && ::fstat(stream, &own) == 0 && own.st_rdev == st.st_rdev) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The speed the driver reads back, 0 when it took none. A pseudo-terminal keeps a speed that
+// has no termios constant only as "other", which every program at its far end reads as 0.
+long read_back_speed(int fd) {
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0) return 0;
+    const speed_t code = ::cfgetospeed(&t);
+    for (const auto& s : speed_codes) {
+        if (s.code == code) return s.speed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && is_pseudo_terminal(st.st_rdev)) return 0;
+    return custom_speed(fd);
+}
+
+ErrorCounts read_counts(int fd, bool& known) {
+    serial_icounter_struct counts{};
+    if (::ioctl(fd, TIOCGICOUNT, &counts) != 0) {
+        known = false;
+        return {};
+    }
+    known = true;
+    return ErrorCounts{counts.frame, counts.parity, counts.brk,
+                       static_cast<long>(counts.overrun) + counts.buf_overrun};
+}
+
+// What the user's path named when the device was taken: the path itself (the link, when it
+// is one) and the node behind it.
+struct DeviceIdentity {
+    bool link = false;
+    ino_t link_inode = 0;
+    std::int64_t link_changed = 0; // ctime in nanoseconds
+    dev_t node = 0;
+};
+
+std::optional<DeviceIdentity> identity_of(const std::string& path) {
+    struct stat own {};
+    struct stat node {};
+    if (::lstat(path.c_str(), &own) != 0 || ::stat(path.c_str(), &node) != 0) return std::nullopt;
+    return DeviceIdentity{S_ISLNK(own.st_mode), own.st_ino,
+                          own.st_ctim.tv_sec * 1'000'000'000LL + own.st_ctim.tv_nsec, node.st_rdev};
+}
+
+// A device back at the path after a loss is taken only when it is new. A pseudo-terminal's
+// number is soon reused by an unrelated program: it is new only behind a link made anew, or
+// when the link names another number than before.
+bool names_new_device(const DeviceIdentity& was, const DeviceIdentity& now) {
+    if (!is_pseudo_terminal(now.node)) return true;
+    const bool link_made_anew = now.link && (!was.link || now.link_inode != was.link_inode ||
+                                             now.link_changed != was.link_changed);
+    return link_made_anew || now.node != was.node;
+}
+
+class DeviceLine final : public PosixLine {
+  public:
+    // `pinned_speed` > 0 replaces the speed bits of the line parameters.
+    DeviceLine(std::string path, long pinned_speed)
+        : path_(std::move(path)), pinned_speed_(pinned_speed) {}
+    ~DeviceLine() override;
+
+    std::string open() override;
+    void initialise(std::uint8_t line_parameters) override;
+    void set_break(bool on) override;
+
+  private:
+    std::uint8_t modem_lines() override;
+    std::size_t decode(std::span<const std::uint8_t> raw, std::span<SerialEvent> events) override;
+    void lost() override;
+    void reopen() override;
+    std::string open_and_lock();
+    // False when the speed did not take: the driver reads back another.
+    bool apply_line_parameters();
+    long line_speed() const;
+    void release_uucp_lock();
+
+    std::string path_;
+    long pinned_speed_;
+    std::uint8_t line_parameters_ = 0x03 | 0xE0; // 9600 8N1 until the terminal initialises it
+    MarkedInputDecoder marks_;
+    ErrorCounts last_counts_{};
+    bool counts_known_ = false;
+    std::string uucp_lock_;
+    std::optional<DeviceIdentity> identity_;
+    std::uint8_t cached_modem_ = 0;
+    TimePoint modem_read_at_ = TimePoint::min(); // long before any read: the cache starts stale
+};
+
+} // namespace
+
+DeviceLine::~DeviceLine() {
+    close_fd();
+    release_uucp_lock();
+}
+
+std::string DeviceLine::open() {
+    const std::string error = open_and_lock();
+    if (!error.empty()) return path_ + ": " + error;
+    return {};
+}
+
+std::string DeviceLine::open_and_lock() {
+    const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    if (::isatty(fd) == 0) {
+        ::close(fd);
+        return "not a serial device";
+    }
+    if (is_users_terminal(fd)) {
+        ::close(fd);
+        return "is the terminal nelmo runs in, not a serial line";
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const long holder = flock_holder(fd);
+        ::close(fd);
+        return holder > 0 ? "is in use by " + holder_text(holder)
+                          : std::string("is in use by another program");
+    }
+    // A device that came back may be another node behind the same link: its lock follows.
+    const std::string lock = uucp_lock_path(path_);
+    if (lock != uucp_lock_) {
+        release_uucp_lock();
+        if (!lock.empty()) {
+            const std::string error = take_uucp_lock(lock);
+            if (!error.empty()) {
+                ::close(fd);
+                return error;
+            }
+            uucp_lock_ = lock;
+        }
+    }
+    fd_ = fd;
+    identity_ = identity_of(path_);
+    stop_retrying();
+    marks_.reset();
+    last_counts_ = read_counts(fd_, counts_known_);
+    if (!apply_line_parameters()) {
+        close_fd();
+        return "the driver does not take the speed " + std::to_string(line_speed()) + " bit/s";
+    }
+    mark_ready();
+    return {};
+}
+
+void DeviceLine::reopen() {
+    const auto now = identity_of(path_);
+    if (!now || (identity_ && !names_new_device(*identity_, *now))) return;
+    open_and_lock();
+}
+
+void DeviceLine::release_uucp_lock() {
+    if (uucp_lock_.empty()) return;
+    if (read_lock_pid(uucp_lock_) == ::getpid()) ::unlink(uucp_lock_.c_str());
+    uucp_lock_.clear();
+}
+
+bool DeviceLine::apply_line_parameters() {
+    if (fd_ < 0) return true;
+    termios t{};
+    if (::tcgetattr(fd_, &t) != 0) return true;
+    const LineSettings s = decode_line_parameters(line_parameters_);
+    ::cfmakeraw(&t);
+    t.c_iflag &= ~static_cast<tcflag_t>(IGNPAR | IGNBRK | BRKINT | ISTRIP | IXON | IXOFF);
+    t.c_iflag |= INPCK | PARMRK;
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    t.c_cflag |= size_flag(s.data_bits) | CREAD | CLOCAL | HUPCL;
+    if (s.parity != Parity::none) t.c_cflag |= PARENB;
+    if (s.parity == Parity::odd) t.c_cflag |= PARODD;
+    if (s.stop_bits == 2) t.c_cflag |= CSTOPB;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    const long speed = line_speed();
+    const auto code = speed_code(speed);
+    ::cfsetispeed(&t, code.value_or(B9600));
+    ::cfsetospeed(&t, code.value_or(B9600));
+    ::tcsetattr(fd_, TCSANOW, &t);
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(fd_, TIOCMBIS, &lines);
+    if (!code) set_custom_speed(fd_, speed);
+    return read_back_speed(fd_) == speed;
+}
+
+long DeviceLine::line_speed() const {
+    return pinned_speed_ > 0 ? pinned_speed_ : decode_line_parameters(line_parameters_).speed;
+}
+
+void DeviceLine::initialise(std::uint8_t line_parameters) {
+    line_parameters_ = line_parameters;
+    if (fd_ < 0) {
+        reopen();
+        return;
+    }
+    apply_line_parameters();
+}
+
+std::size_t DeviceLine::decode(std::span<const std::uint8_t> raw, std::span<SerialEvent> events) {
+    ErrorCounts added{};
+    if (counts_known_) {
+        bool known = false;
+        const ErrorCounts now = read_counts(fd_, known);
+        if (known) {
+            added =
+                ErrorCounts{now.framing - last_counts_.framing, now.parity - last_counts_.parity,
+                            now.breaks - last_counts_.breaks, now.overruns - last_counts_.overruns};
+            last_counts_ = now;
+        }
+    }
+    return marks_.decode(raw, added, events);
+}
+
+// Unplugged: CD drops, nothing is sent, and the device is looked for again now and then. Its
+// lock goes with it: the node may come back as another device, for another program.
+void DeviceLine::lost() {
+    close_fd();
+    release_uucp_lock();
+    retry_every_second();
+}
+
+std::uint8_t DeviceLine::modem_lines() {
+    const TimePoint now = steady_now();
+    if (now < modem_read_at_ + modem_cache) return cached_modem_;
+    std::uint8_t bits = 0;
+    int lines = 0;
+    if (fd_ < 0) {
+        bits = 0;
+    } else if (::ioctl(fd_, TIOCMGET, &lines) != 0) {
+        bits = modem_connected; // a device without modem lines (a pseudo-terminal)
+    } else {
+        if ((lines & TIOCM_CAR) != 0) bits |= modem_cd;
+        if ((lines & TIOCM_RNG) != 0) bits |= modem_ri;
+        if ((lines & TIOCM_DSR) != 0) bits |= modem_dsr;
+        if ((lines & TIOCM_CTS) != 0) bits |= modem_cts;
+    }
+    cached_modem_ = bits;
+    modem_read_at_ = now;
+    return bits;
+}
+
+void DeviceLine::set_break(bool on) {
+    if (fd_ < 0) return;
+    ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK, 0);
+}
+
+std::optional<LineOption> device_line(std::string_view path) {
+    if (path.empty()) return std::nullopt;
+    return LineOption{std::string(path), [path = std::string(path)](const PosixOptions& options) {
+                          return std::make_unique<DeviceLine>(path, options.baud);
+                      }};
+}
+
+} // namespace nelmo::platform::posix

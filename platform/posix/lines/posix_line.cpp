@@ -1,0 +1,150 @@
+#include "platform/posix/lines/posix_line.hpp"
+
+#include "platform/posix/clock/steady_time.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <unistd.h>
+
+namespace nelmo::platform::posix {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr Duration retry_interval = 1s;
+// The most bytes sent that wait for a write.
+constexpr std::size_t gather_limit = 1024;
+
+} // namespace
+
+std::uint8_t ModemDeltas::with_deltas(std::uint8_t lines) {
+    const std::uint8_t changed = lines ^ last_;
+    std::uint8_t deltas = 0;
+    if ((changed & modem_cts) != 0) deltas |= 0x01;
+    if ((changed & modem_dsr) != 0) deltas |= 0x02;
+    if ((last_ & modem_ri) != 0 && (lines & modem_ri) == 0) deltas |= 0x04;
+    if ((changed & modem_cd) != 0) deltas |= 0x08;
+    last_ = lines;
+    return static_cast<std::uint8_t>(lines | deltas);
+}
+
+std::size_t PosixLine::decode(std::span<const std::uint8_t> raw, std::span<SerialEvent> events) {
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        events[i] = SerialEvent{SerialEvent::Cause::received_data, raw[i], 0};
+    }
+    return raw.size();
+}
+
+void PosixLine::encode(std::uint8_t byte) {
+    output_.push_back(byte);
+}
+
+void PosixLine::queue_output(std::span<const std::uint8_t> bytes) {
+    output_.insert(output_.end(), bytes.begin(), bytes.end());
+}
+
+bool PosixLine::read_chunk() {
+    if (fd_ < 0 || (drained_ && !readable_)) return false;
+    std::array<std::uint8_t, chunk_size> raw; // filled by read before any of it is used
+    const ssize_t n = ::read(fd_, raw.data(), raw.size());
+    readable_ = false;
+    drained_ = n < 0 && errno == EAGAIN;
+    if (n > 0) {
+        flush_output();
+        event_next_ = 0;
+        event_count_ = decode(std::span(raw.data(), static_cast<std::size_t>(n)), events_);
+        if (on_chunk_ != nullptr) on_chunk_(on_chunk_context_);
+        return event_count_ > 0;
+    }
+    if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        lost();
+        return false;
+    }
+    return false;
+}
+
+std::optional<SerialEvent> PosixLine::next_event(bool may_receive) {
+    if (output_.size() >= gather_limit) flush_output();
+    if (transmitter_interrupt_) {
+        transmitter_interrupt_ = false;
+        return SerialEvent{SerialEvent::Cause::transmitter_empty, 0, 0};
+    }
+    may_receive_ = may_receive;
+    if (!may_receive) return std::nullopt;
+    if (!has_buffered_input() && !read_chunk()) return std::nullopt;
+    return events_[event_next_++];
+}
+
+// Received bytes come from the event buffer as long as they carry no line status; a pending
+// transmitter interrupt goes first, through next_event.
+std::size_t PosixLine::receive_bytes(std::span<std::uint8_t> into) {
+    if (output_.size() >= gather_limit) flush_output();
+    if (transmitter_interrupt_) return 0;
+    may_receive_ = true;
+    if (!has_buffered_input() && !read_chunk()) return 0;
+    std::size_t count = 0;
+    while (count < into.size() && event_next_ < event_count_ &&
+           events_[event_next_].cause == SerialEvent::Cause::received_data) {
+        into[count++] = events_[event_next_++].data;
+    }
+    return count;
+}
+
+// Bytes sent back to back are gathered, as in a UART's transmit buffer, and written together
+// when the wait comes that follows them, or with the next chunk read: a peer on a
+// pseudo-terminal gets an XMODEM block in one piece instead of a write per byte, which it
+// would read a byte at a time. A line that is down keeps the byte: the transmitter stays busy
+// until the line is back.
+void PosixLine::transmit(std::uint8_t byte) {
+    encode(byte);
+    if (fd_ >= 0 && output_.size() < gather_limit) {
+        transmitter_interrupt_ = true;
+    } else {
+        flush_output();
+    }
+}
+
+void PosixLine::flush_output() {
+    while (!output_.empty() && fd_ >= 0) {
+        const ssize_t n = ::write(fd_, output_.data(), output_.size());
+        if (n > 0) {
+            output_.erase(output_.begin(), output_.begin() + n);
+            if (output_.empty()) {
+                transmitter_interrupt_ = true;
+                output_drained();
+            }
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            return;
+        } else {
+            lost();
+            return;
+        }
+    }
+}
+
+void PosixLine::close_fd() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    transmitter_interrupt_ = false;
+}
+
+void PosixLine::retry_every_second() {
+    retrying_ = true;
+    next_retry_ = steady_now() + retry_interval;
+}
+
+void PosixLine::service(TimePoint now) {
+    if (!retrying_ || now < next_retry_) return;
+    next_retry_ = now + retry_interval;
+    reopen();
+}
+
+std::optional<TimePoint> PosixLine::next_service() const {
+    if (!retrying_) return std::nullopt;
+    return next_retry_;
+}
+
+} // namespace nelmo::platform::posix

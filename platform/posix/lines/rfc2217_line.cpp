@@ -1,0 +1,63 @@
+// rfc2217:HOST:PORT: a serial port behind a network port server. The terminal's line
+// parameters (or a pinned speed), DTR, RTS and break reach the far port; its modem lines and
+// line errors come back. The settings go out again on every new connection.
+#include "platform/posix/lines/line_kinds.hpp"
+#include "platform/posix/lines/rfc2217.hpp"
+#include "platform/posix/lines/telnet_line.hpp"
+#include "platform/posix/posix_platform.hpp"
+
+namespace nelmo::platform::posix {
+
+namespace {
+
+class Rfc2217Line final : public TelnetLine {
+  public:
+    Rfc2217Line(std::string name, NetworkAddress address, long pinned_speed)
+        : TelnetLine(std::move(name), std::move(address), TelnetCodec::Session::serial_port),
+          pinned_speed_(pinned_speed) {}
+
+    void initialise(std::uint8_t line_parameters) override {
+        line_parameters_ = line_parameters;
+        if (fd_ >= 0) send_port_settings();
+    }
+    void set_break(bool on) override {
+        if (fd_ < 0) return;
+        const std::uint8_t value = on ? rfc2217::control_break_on : rfc2217::control_break_off;
+        codec().send_com_port(static_cast<std::uint8_t>(rfc2217::Command::set_control),
+                              std::span(&value, 1));
+    }
+
+  private:
+    std::uint8_t modem_lines() override {
+        if (fd_ < 0) return 0;
+        const auto state = codec().modem_state();
+        return state ? static_cast<std::uint8_t>(*state & 0xF0) : modem_connected;
+    }
+    void connected() override {
+        TelnetLine::connected();
+        codec().on_com_port([this] { send_port_settings(); });
+    }
+    void send_port_settings() {
+        const LineSettings settings = decode_line_parameters(line_parameters_);
+        const long speed = pinned_speed_ > 0 ? pinned_speed_ : settings.speed;
+        for (const auto& c : rfc2217::port_settings(settings, speed)) {
+            codec().send_com_port(static_cast<std::uint8_t>(c.command), c.value);
+        }
+    }
+
+    long pinned_speed_;
+    std::uint8_t line_parameters_ = 0x03 | 0xE0; // 9600 8N1 until the terminal initialises it
+};
+
+} // namespace
+
+std::optional<LineOption> rfc2217_line(std::string_view address) {
+    const auto parsed = parse_network_address(address);
+    if (!parsed) return std::nullopt;
+    std::string name = "rfc2217:" + std::string(address);
+    return LineOption{name, [name, a = *parsed](const PosixOptions& options) {
+                          return std::make_unique<Rfc2217Line>(name, a, options.baud);
+                      }};
+}
+
+} // namespace nelmo::platform::posix

@@ -1,0 +1,124 @@
+#include "terminal/main_loop.hpp"
+
+#include "core/terminal.hpp"
+#include "core/waits.hpp"
+#include "emulation/dispatch.hpp"
+#include "emulation/display.hpp"
+#include "keyboard/key_tables.hpp"
+#include "screen/status_line.hpp"
+#include "serial/receive.hpp"
+#include "serial/serial_port.hpp"
+#include "terminal/local_commands.hpp"
+
+namespace nelmo::terminal {
+
+using namespace core;
+
+namespace {
+
+constexpr std::uint8_t carriage_return = 0x0D;
+constexpr std::uint8_t line_feed = 0x0A;
+constexpr std::uint8_t backspace = 0x08;
+constexpr std::uint8_t del = 0x7F;
+
+emulation::Resume dispatch(Terminal& t, std::uint8_t byte) {
+    if (byte >= 0x80) {
+        if (t.settings.eight_bit_display == 1) {
+            emulation::display_char(t, byte);
+            return emulation::Resume::keyboard_step;
+        }
+        byte &= 0x7F;
+    }
+    const auto& entry = emulation::ground_table[byte];
+    entry.handler(t, byte);
+    return entry.resume;
+}
+
+void extended_key(Terminal& t, std::uint8_t scan) {
+    const auto entry = keyboard::look_up_key(*t.emulator.key_table, scan);
+    switch (entry.action) {
+    case keyboard::KeyAction::local_command: run_local_command(t, scan); return;
+    case keyboard::KeyAction::beep: beep(t); return;
+    case keyboard::KeyAction::send_string:
+        if (t.emulator.kbd_locked == 1) {
+            beep(t);
+            return;
+        }
+        for (const char* p = entry.string; *p != '\0'; ++p) {
+            serial::send_to_host(t, static_cast<std::uint8_t>(*p));
+        }
+        return;
+    }
+}
+
+void ordinary_key(Terminal& t, std::uint8_t byte) {
+    if (t.emulator.kbd_locked == 1) {
+        beep(t);
+        return;
+    }
+    if (byte == backspace && t.settings.backspace_sends_bs != 1) byte = del;
+    send_key_byte(t, byte);
+}
+
+// Returns whether a key was there.
+// The line is served as at the ring check: in bulk, once the ring runs low.
+bool keyboard_step(Terminal& t) {
+    screen::refresh_lock_indicators(t);
+    const auto key = poll_keyboard_serving(t, serial::top_up_ring);
+    if (!key) {
+        screen::refresh_status(t);
+        return false;
+    }
+    if (key->extended()) {
+        extended_key(t, key->scan);
+    } else {
+        ordinary_key(t, key->code);
+    }
+    return true;
+}
+
+// The keyboard step after a displayed character. While it finds no key, the printable bytes
+// that follow in the ring are drawn a run at a time, each run (at most the rest of a row)
+// followed by its own keyboard step: keys are still read within microseconds and in order.
+void keyboard_step_and_runs(Terminal& t) {
+    while (!keyboard_step(t) && emulation::display_printable_run(t)) {
+    }
+}
+
+} // namespace
+
+void dispatch_received(Terminal& t, std::uint8_t byte) {
+    dispatch(t, byte);
+}
+
+Pass main_loop_step(Terminal& t) {
+    if (const auto byte = serial::take_received(t)) {
+        if (dispatch(t, *byte) == emulation::Resume::keyboard_step) keyboard_step_and_runs(t);
+        return Pass::worked;
+    }
+    return keyboard_step(t) ? Pass::worked : Pass::idle;
+}
+
+void main_loop(Terminal& t) {
+    for (;;) {
+        if (main_loop_step(t) == Pass::idle) {
+            t.platform.wait_idle(screen::next_status_change(t));
+        }
+    }
+}
+
+void run_until_idle(Terminal& t) {
+    while (main_loop_step(t) == Pass::worked) {
+    }
+}
+
+void send_key_byte(Terminal& t, std::uint8_t byte) {
+    serial::send_to_host(t, byte);
+    if (t.settings.new_line != 0 && byte == carriage_return) serial::send_to_host(t, line_feed);
+    if (t.settings.local_echo != 0) {
+        emulation::display_char(t, byte);
+        if (byte == carriage_return) emulation::display_char(t, line_feed);
+    }
+}
+
+} // namespace nelmo::terminal
