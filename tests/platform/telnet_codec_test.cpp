@@ -216,6 +216,11 @@ const AddressCase address_cases[] = {
     {"IPv6 without brackets", "::1:2000",           std::nullopt                           },
     {"an unclosed bracket",   "[::1:2000",          std::nullopt                           },
     {"a port with a space",   "host:20 00",         std::nullopt                           },
+    {"the highest port",      "host:65535",         NetworkAddress{"host", "65535"}        },
+    {"port 0",                "host:0",             std::nullopt                           },
+    {"one past the highest",  "host:65536",         std::nullopt                           },
+    {"a port taken modulo",   "host:99999",         std::nullopt                           },
+    {"a port of many digits", "host:4294967297",    std::nullopt                           },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, NetworkAddresses, ::testing::ValuesIn(address_cases),

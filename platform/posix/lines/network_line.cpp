@@ -2,7 +2,9 @@
 
 #include "platform/posix/clock/steady_time.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <netdb.h>
@@ -24,14 +26,24 @@ constexpr int keepalive_idle_seconds = 10;
 constexpr int keepalive_interval_seconds = 5;
 constexpr int keepalive_probes = 3;
 
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A service name, or a port number from 1 to 65535: the resolver would take a larger number
+// modulo 65536 and connect somewhere else.
 bool is_port(std::string_view port) {
     if (port.empty() || port.size() > 32) return false;
     for (const char c : port) {
         const bool fits =
-            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+            is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
         if (!fits) return false;
     }
-    return true;
+    if (!std::all_of(port.begin(), port.end(), is_digit)) return true;
+    unsigned number = 0;
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+    return error == std::errc{} && end == port.data() + port.size() && number >= 1 &&
+           number <= 65535;
 }
 
 void set_option(int fd, int level, int name, int value) {
