@@ -633,6 +633,14 @@ device_own_terminal)
         expect_refusal "$own: is the terminal nelmo runs in"
     done
     ;;
+printer_own_terminal)
+    # The user's own terminal as the printer: refused at start, so that a host's print never
+    # writes into the user's screen.
+    for own in /dev/tty /dev/stdout; do
+        launch 100 30 --com1 "exec:exec sleep 600" --printer "$own"
+        expect_refusal "cannot open the printer $own: it is the terminal nelmo runs in"
+    done
+    ;;
 device_speed_not_taken)
     # A pseudo-terminal does not take a speed without a termios constant: refused before the
     # terminal is taken over, naming the device and the speed.

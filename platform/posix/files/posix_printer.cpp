@@ -2,6 +2,7 @@
 
 #include "platform/posix/clock/steady_time.hpp"
 #include "platform/posix/files/printer_text.hpp"
+#include "platform/posix/tty/users_terminal.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -79,6 +80,11 @@ std::string PosixPrinter::open(const std::string& target, bool text) {
     fd_ = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
                  0666);
     if (fd_ < 0) return std::strerror(errno);
+    if (is_users_terminal(fd_)) {
+        ::close(fd_);
+        fd_ = -1;
+        return "it is the terminal nelmo runs in";
+    }
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include "platform/posix/lines/line_kinds.hpp"
 #include "platform/posix/lines/line_settings.hpp"
 #include "platform/posix/posix_platform.hpp"
+#include "platform/posix/tty/users_terminal.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -175,36 +176,6 @@ tcflag_t size_flag(int data_bits) {
 // Pseudo-terminals have the majors of the UNIX 98 slaves.
 bool is_pseudo_terminal(dev_t node) {
     return ::major(node) >= 136 && ::major(node) <= 143;
-}
-
-// The controlling terminal, as the kernel keeps it in /proc/self/stat (0 when there is none).
-dev_t controlling_terminal() {
-    std::ifstream stat("/proc/self/stat");
-    std::string text;
-    std::getline(stat, text);
-    const auto end_of_name = text.rfind(')');
-    if (end_of_name == std::string::npos) return 0;
-    std::istringstream fields(text.substr(end_of_name + 1));
-    std::string state;
-    long parent = 0, group = 0, session = 0;
-    unsigned long tty = 0;
-    if (!(fields >> state >> parent >> group >> session >> tty) || tty == 0) return 0;
-    return ::makedev((tty >> 8) & 0xFFF, (tty & 0xFF) | ((tty >> 12) & 0xFFF00));
-}
-
-// /dev/tty, the controlling terminal or the terminal of a standard stream: the user's own
-// terminal, whose settings a serial line would change under the user's feet.
-bool is_users_terminal(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return false;
-    if (st.st_rdev == ::makedev(5, 0) || st.st_rdev == controlling_terminal()) return true;
-    for (const int stream : {0, 1, 2}) {
-        struct stat own {};
-        if (::isatty(stream) != 0 && ::fstat(stream, &own) == 0 && own.st_rdev == st.st_rdev) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // The speed the driver reads back, 0 when it took none. A pseudo-terminal keeps a speed that
