@@ -85,11 +85,13 @@ void capture_byte(core::Terminal& t, std::uint8_t byte) {
     end_on_full_disk(t);
 }
 
-// A handle's close is not retried: the handle is gone whatever the close reported.
+// The record that holds the end mark is filled out with SUB: the buffer may still hold an
+// earlier transfer's bytes, which must not reach this file. A handle's close is not retried:
+// the handle is gone whatever the close reported.
 void stop_capture(core::Terminal& t) {
     auto& s = t.transfer;
     screen::show_local_label(t);
-    s.capture_buffer[s.capture_fill] = substitute;
+    std::fill(s.capture_buffer.begin() + s.capture_fill, s.capture_buffer.end(), substitute);
     write_receive_record(t);
     if (dos1(t)) {
         close_receive_file(t, CloseWithin::dialog);

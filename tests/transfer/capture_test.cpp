@@ -14,9 +14,9 @@ using testing::bytes_of;
 
 constexpr const char* capture_file = R"(C:\CAP.TXT)";
 
-// A record as the file holds it: the bytes, then what the CaptureBuffer held before.
-Bytes record(std::string_view bytes, const Bytes& before = Bytes(128, 0)) {
-    Bytes r = before;
+// The last record as the file holds it: the bytes, then SUB to the end of the record.
+Bytes record(std::string_view bytes) {
+    Bytes r(128, 0x1A);
     std::copy(bytes.begin(), bytes.end(), r.begin());
     return r;
 }
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"exactly one record",                  "\n" + hundred_twenty_eight,
          [] {
              Bytes f(128, 'x');
-             auto second = record("\x1A", Bytes(128, 'x'));
+             auto second = record("\x1A");
              f.insert(f.end(), second.begin(), second.end());
              return f;
          }()                                                                                             },
@@ -87,6 +87,18 @@ TEST_F(CaptureFile, AFloodOfTextKeepsEveryByte) {
               flood);
     EXPECT_EQ(captured[flood.size()], 0x1A);
     EXPECT_EQ(captured.size() % 128, 0u);
+}
+
+// An earlier capture or XMODEM receive leaves its bytes in the CaptureBuffer; a capture after
+// it must not carry them into its own file behind the end mark.
+TEST_F(CaptureFile, TheLastRecordHoldsNothingOfAnEarlierTransfer) {
+    command(ctrl_f3, "FIRST.TXT\r");
+    term.receive("\n" + std::string(200, 'q'));
+    command(ctrl_f3, "");
+    command(ctrl_f3, "CAP.TXT\r");
+    term.receive("\nab");
+    command(ctrl_f3, "");
+    EXPECT_EQ(file(capture_file), record("ab\x1A"));
 }
 
 TEST_F(CaptureFile, SubFromTheHostEndsTheCaptureAfterItself) {
