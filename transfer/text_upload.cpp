@@ -15,11 +15,14 @@
 #include "transfer/dos_files.hpp"
 #include "transfer/file_dialog.hpp"
 
+#include <optional>
+
 namespace nelmo::transfer {
 
 namespace {
 
 constexpr std::uint8_t line_feed = 0x0A;
+constexpr std::uint8_t carriage_return = 0x0D;
 constexpr std::uint8_t horizontal_tab = 0x09;
 constexpr std::uint8_t substitute = 0x1A; // SUB, Ctrl-Z: the end of a text file
 constexpr std::uint8_t ctrl_y = 0x19;
@@ -67,15 +70,26 @@ Upload between_bytes(core::Terminal& t) {
     }
 }
 
+// What goes out for a byte of the file: a line end is one CR, whether the file ends its lines
+// with CR LF or with LF alone, so the LF after a CR is not sent and a lone LF goes as CR.
+std::optional<std::uint8_t> byte_for_host(std::uint8_t byte, bool after_cr) {
+    if (byte != line_feed) return byte;
+    if (after_cr) return std::nullopt;
+    return carriage_return;
+}
+
 // One record of the file; ended at a SUB or by a cancel. A host that sent XOFF before a byte
 // (before the first one, or while the user's key resumed a held upload) holds it back too.
-Upload send_record(core::Terminal& t, std::size_t length) {
+// `after_cr` carries a CR at the end of one record over to the LF that may open the next.
+Upload send_record(core::Terminal& t, std::size_t length, bool& after_cr) {
     const auto& record = t.transfer.send_buffer;
     for (std::size_t send_pos = 0; send_pos < length; ++send_pos) {
         if (t.flow.xoff_received == 1 && between_bytes(t) == Upload::ended) return Upload::ended;
         const std::uint8_t byte = record[send_pos];
         if (byte == substitute) return Upload::ended;
-        if (byte != line_feed) serial::send_to_host(t, byte);
+        const auto sent = byte_for_host(byte, after_cr);
+        after_cr = byte == carriage_return;
+        if (sent) serial::send_to_host(t, *sent);
         if (between_bytes(t) == Upload::ended) return Upload::ended;
     }
     return Upload::going_on;
@@ -98,9 +112,10 @@ bool ctrl_z_wanted(core::Terminal& t) {
 void text_upload(core::Terminal& t) {
     emulation::display_message(t, "Transmission Started\n\r");
     screen::show_online_label(t);
+    bool after_cr = false;
     for (;;) {
         const std::size_t length = read_send_record(t);
-        if (length == 0 || send_record(t, length) == Upload::ended) break;
+        if (length == 0 || send_record(t, length, after_cr) == Upload::ended) break;
     }
     close_transfer_file(t, t.transfer.send_file);
     if (ctrl_z_wanted(t)) {

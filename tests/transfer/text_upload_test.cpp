@@ -46,20 +46,32 @@ Bytes long_file() {
     return f;
 }
 
+// A CR LF line end split between two records.
+Bytes cr_lf_across_records() {
+    Bytes f(127, 'a');
+    f.push_back('\r');
+    f.push_back('\n');
+    f.push_back('b');
+    return f;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Upload,
     ::testing::ValuesIn(std::vector<UploadCase>{
-        {"CR LF goes out as CR",           3, bytes_of("one\r\ntwo\r\n"),    "n\r",                "one\rtwo\r"   },
-        {"y sends the Ctrl-Z",             3, bytes_of("hi"),                "y\r",                "hi\x1A"       },
-        {"Y too",                          3, bytes_of("hi"),                "Y\r",                "hi\x1A"       },
-        {"Enter alone asks again",         3, bytes_of("hi"),                "\ry\r",              "hi\x1A"       },
-        {"SUB ends the file",              3,
+        {"CR LF goes out as CR",                  3, bytes_of("one\r\ntwo\r\n"),      "n\r",                  "one\rtwo\r"                  },
+        {"LF alone goes out as CR",               3, bytes_of("one\ntwo\n\nend"),     "n\r",                  "one\rtwo\r\rend"             },
+        {"a CR ending a record keeps its LF out", 3, cr_lf_across_records(),          "n\r",
+         std::string(127,                                                                                                                     'a') + "\rb"},
+        {"y sends the Ctrl-Z",                                       3,                     bytes_of("hi"),             "y\r", "hi\x1A"             },
+        {"Y too",                                       3,                                  bytes_of("hi"),                          "Y\r", "hi\x1A"},
+        {"Enter alone asks again",                                       3,                 bytes_of("hi"),         "\ry\r", "hi\x1A"                            },
+        {"SUB ends the file",                                       3,
          bytes_of("ab\x1A"
                   "cd"),
-         "n\r",                                                                                    "ab"           },
-        {"no filler after a short record", 3, long_file(),                   "n\r",                std::string(127, 'a') + "baa"},
-        {"DOS 1 sends no filler either",                                0,    bytes_of("short"), "n\r", "short"          },
-        {"empty file",                                3,                      {},                   "n\r",                ""},
+         "n\r",                                                                                      "ab"                                                                                                                              },
+        {"no filler after a short record",                                       3,         long_file(), "n\r",    std::string(127,'a') + "baa"},
+        {"DOS 1 sends no filler either",                           0,                            bytes_of("short"),                              "n\r",                         "short"                                                                                                            },
+        {"empty file",                                3,                                 {},                                                     "n\r",                   ""},
 }),
     testing::CaseName{});
 
