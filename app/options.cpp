@@ -46,6 +46,8 @@ enum class Name : std::uint8_t {
     term,
     escape_time,
     scrollback,
+    host,
+    charset,
     help,
     version
 };
@@ -68,6 +70,8 @@ constexpr OptionRow option_rows[] = {
     {"term",         Name::term,         true },
     {"escape-time",  Name::escape_time,  true },
     {"scrollback",   Name::scrollback,   true },
+    {"host",         Name::host,         true },
+    {"charset",      Name::charset,      true },
     {"help",         Name::help,         false},
     {"version",      Name::version,      false},
 };
@@ -171,6 +175,8 @@ std::string apply(Options& options, Name id, std::string_view value, std::string
         p.scrollback = *lines;
         return {};
     }
+    case Name::host: return choose_host(options.host_choice, value);
+    case Name::charset: return choose_charset(options.host_choice, value);
     case Name::help: options.help = true; return {};
     case Name::version: options.version = true; return {};
     }
@@ -227,6 +233,9 @@ ParsedOptions parse_options(std::span<char*> args, const char* shell) {
         return {std::nullopt, "option '--printer-text' needs --printer"};
     }
     auto& com1 = options.platform.com[0];
+    options.host = options.host_choice.resolve(!com1.make);
+    options.platform.utf8 = options.host.utf8;
+    options.platform.xterm_keys = options.host.xterm_keys;
     if (!com1.make) com1 = platform::posix::shell_line(shell != nullptr ? shell : "");
     return {options, {}};
 }
@@ -262,6 +271,12 @@ std::string usage_text() {
         "                      terminal reports keys unambiguously (kitty, modifyOtherKeys)\n"
         "  --scrollback N      keep N lines that scrolled off the screen (default: 10000;\n"
         "                      0: none)\n"
+        "  --host linux        a host of today: UTF-8 text from the host (and the strings\n"
+        "                      an xterm takes swallowed), a UTF-8 locale for exec:\n"
+        "                      programs; the default for the built-in shell line\n"
+        "  --host vt102        a VT102 host on a 7-bit line, exactly as a VT102; the\n"
+        "                      default for every line you name\n"
+        "  --charset utf-8     only the UTF-8 part of --host linux (--charset vt102: not)\n"
         "  --help              show this text and exit\n"
         "  --version           show the version and exit\n"
         "\n"

@@ -2,6 +2,8 @@
 // drive letters. GNU style: --name VALUE or --name=VALUE, unambiguous prefixes accepted.
 #pragma once
 
+#include "app/host_choice.hpp"
+#include "core/host_preset.hpp"
 #include "platform/posix/posix_platform.hpp"
 
 #include <optional>
@@ -13,6 +15,8 @@ namespace nelmo::app {
 
 struct Options {
     platform::posix::PosixOptions platform;
+    HostChoice host_choice;
+    core::HostPreset host; // resolved once the line of COM1 is known
     bool help = false;
     bool version = false;
 };

@@ -3,6 +3,7 @@
 // touched, and nothing is printed on a printer.
 #include "app/entry_points.hpp"
 #include "app/exit_status.hpp"
+#include "app/host_choice.hpp"
 
 #include "core/terminal.hpp"
 #include "platform/cp437.hpp"
@@ -41,16 +42,28 @@ constexpr platform::Duration key_answer_after = 5s;
 constexpr platform::Duration end_after = 10s;
 constexpr platform::Key answer_key{0x0D, platform::scan::enter};
 
-constexpr std::string_view usage = "usage: nelmo --replay FILE [--attributes] [--sent OUT]\n";
+constexpr std::string_view usage =
+    "usage: nelmo --replay FILE [--attributes] [--sent OUT] [--host linux|vt102]\n"
+    "       [--charset utf-8|vt102]\n";
 
 struct ReplayOptions {
     std::string file;
     bool attributes = false;
     std::optional<std::string> sent_file;
+    HostChoice host; // a replay is of a VT102 host unless asked
 };
 
 void report(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+// A choice of host as `choose` reads it; false, with the message given, for a bad value.
+bool host_option(HostChoice& host, std::string (*choose)(HostChoice&, std::string_view),
+                 std::string_view value) {
+    const std::string error = choose(host, value);
+    if (error.empty()) return true;
+    report("nelmo: " + error + "\n");
+    return false;
 }
 
 std::optional<ReplayOptions> parse_options(std::span<char*> args) {
@@ -58,9 +71,12 @@ std::optional<ReplayOptions> parse_options(std::span<char*> args) {
     bool have_file = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view arg(args[i]);
-        const bool takes_value = arg == "--replay" || arg == "--sent";
+        const bool takes_value =
+            arg == "--replay" || arg == "--sent" || arg == "--host" || arg == "--charset";
         if (takes_value && i + 1 == args.size()) {
-            report("nelmo: " + std::string(arg) + " needs a file name\n");
+            const bool names_file = arg == "--replay" || arg == "--sent";
+            report("nelmo: " + std::string(arg) +
+                   (names_file ? " needs a file name\n" : " needs a value\n"));
             report(usage);
             return std::nullopt;
         }
@@ -69,6 +85,10 @@ std::optional<ReplayOptions> parse_options(std::span<char*> args) {
             have_file = true;
         } else if (arg == "--sent") {
             options.sent_file = args[++i];
+        } else if (arg == "--host") {
+            if (!host_option(options.host, choose_host, args[++i])) return std::nullopt;
+        } else if (arg == "--charset") {
+            if (!host_option(options.host, choose_charset, args[++i])) return std::nullopt;
         } else if (arg == "--attributes") {
             options.attributes = true;
         } else {
@@ -225,6 +245,7 @@ int replay(const ReplayOptions& options) {
     virtual_platform.com1.holds_back = true;
     virtual_platform.com2.holds_back = true;
     core::Terminal t(virtual_platform);
+    t.host = options.host.resolve(false);
     ReplayFeed feed(t, virtual_platform, options.file, std::move(input), std::move(sent));
     virtual_platform.starvation_limit = platform::Duration::zero();
     virtual_platform.on_starved = [&feed] { feed.on_starved(); };

@@ -42,6 +42,7 @@ int terminal_main(std::span<char*> args) {
     terminal::Ending ending = terminal::Ending::terminated;
     try {
         const auto terminal = std::make_unique<core::Terminal>(machine);
+        terminal->host = options.host;
         ending = terminal::start_up(*terminal);
     } catch (const std::exception& e) {
         failure = e.what();

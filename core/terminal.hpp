@@ -3,10 +3,12 @@
 // SET UP and dialing state, and the platform it runs on.
 #pragma once
 
+#include "core/host_preset.hpp"
 #include "core/settings_record.hpp"
 #include "core/startup_state.hpp"
 #include "dialer/dialing_directory.hpp"
 #include "emulation/emulator_state.hpp"
+#include "emulation/utf8_decoder.hpp"
 #include "platform/platform.hpp"
 #include "screen/status_line.hpp"
 #include "screen/text_screen.hpp"
@@ -37,6 +39,8 @@ struct Terminal {
     dialer::DialerState dialer;
     transfer::TransferState transfer;
     transfer::XmodemState xmodem;
+    HostPreset host;
+    emulation::Utf8Decoder utf8;
 
     platform::SerialLine& line() { return platform.serial_line(port.port_index); }
 };

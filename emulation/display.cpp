@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <span>
 
 namespace nelmo::emulation {
@@ -171,22 +172,23 @@ void designate(core::Terminal& t, Byte set_code) {
     }
 }
 
-} // namespace
-
-void display_char(core::Terminal& t, std::uint8_t code) {
+// The steps before a code is shown or acted on: the printer controller takes it, the Scroll
+// Lock hold waits, auto print copies it. The cursor, unless the printer took the code.
+std::optional<platform::CursorPosition> take_char(core::Terminal& t, Byte code) {
     auto& e = t.emulator;
     if (e.printer_controller == 1) {
         printer_out(t, code);
-        return;
+        return std::nullopt;
     }
     if (scroll_lock_on(t)) hold_while_scroll_lock(t);
-    const auto [r, c] = t.video.get_cursor(page);
+    const auto at = t.video.get_cursor(page);
     if (e.auto_print == 1) auto_print_copy(t, code);
-    if (code < first_printable) {
-        control_char(t, code, r, c);
-        return;
-    }
-    const Byte shown = charset_map(active_set_code(e))[code];
+    return at;
+}
+
+// Insert mode, the cell written with the attribute in force, and the right-margin rule.
+void place_char(core::Terminal& t, Byte shown, int r, int c) {
+    const auto& e = t.emulator;
     if (e.insert_mode == 1 && c < last_column) open_gap(t, r, c);
     t.video.cell(page, r, c) = platform::Cell{shown, e.current_attribute};
     if (c < last_column) {
@@ -194,6 +196,22 @@ void display_char(core::Terminal& t, std::uint8_t code) {
     } else if (t.settings.wraparound == 1) {
         next_row(t, r, 0);
     }
+}
+
+} // namespace
+
+void display_char(core::Terminal& t, std::uint8_t code) {
+    const auto at = take_char(t, code);
+    if (!at) return;
+    if (code < first_printable) {
+        control_char(t, code, at->row, at->column);
+        return;
+    }
+    place_char(t, charset_map(active_set_code(t.emulator))[code], at->row, at->column);
+}
+
+void display_glyph(core::Terminal& t, std::uint8_t code) {
+    if (const auto at = take_char(t, code)) place_char(t, code, at->row, at->column);
 }
 
 bool display_printable_run(core::Terminal& t) {

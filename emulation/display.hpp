@@ -13,6 +13,9 @@ struct Terminal;
 namespace nelmo::emulation {
 
 void display_char(core::Terminal& t, std::uint8_t code);
+// Shows a cell code as its glyph: every step of display_char except the controls and the
+// character sets, so codes below 0x20 and 0x7F show their own glyphs.
+void display_glyph(core::Terminal& t, std::uint8_t code);
 // Takes the printable bytes at the front of the ring and draws them along the cursor's row in
 // one step, as display_char would draw each; false, taking nothing, unless every one of them
 // would only be written and the cursor stepped right (see the conditions in the code).

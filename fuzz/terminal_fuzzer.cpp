@@ -1,6 +1,7 @@
 // Arbitrary host bytes, some with line-status reports, through the serial interrupt and the
 // main loop of a fresh terminal on the virtual platform, which keeps a short history;
-// afterwards every state field must be in its range. Input: two bytes of settings, then the
+// afterwards every state field must be in its range. Input: two bytes of settings (one bit of
+// them chooses the host of today, whose UTF-8 decoder then sees every byte 0x80-0xFF), then the
 // stream, where 0xFF s b is the byte b arriving with line-status bits from s, and 0xFE is a
 // pause of the line (a cut-off sequence times out there).
 // The same stream is then played to a second terminal a byte at a time, so that the ring never
@@ -110,7 +111,8 @@ void apply_settings(core::Terminal& t, platform::VirtualPlatform& p, std::uint8_
     s.new_line = b & 0x01;
     s.local_echo = (b >> 1) & 1;
     p.com1.holds_back = (b & 0x04) != 0;
-    if ((b & 0x08) != 0) p.pc.equipment |= 0x4000; // one printer
+    if ((b & 0x20) != 0) t.host = core::todays_host; // UTF-8 decoded, colours, xterm keys
+    if ((b & 0x08) != 0) p.pc.equipment |= 0x4000;   // one printer
 }
 
 // What the input asks the line to do: a byte, a byte with a line status, or a pause.

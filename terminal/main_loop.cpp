@@ -4,7 +4,9 @@
 #include "core/waits.hpp"
 #include "emulation/dispatch.hpp"
 #include "emulation/display.hpp"
+#include "emulation/utf8_text.hpp"
 #include "keyboard/key_tables.hpp"
+#include "platform/cp437.hpp"
 #include "screen/status_line.hpp"
 #include "serial/receive.hpp"
 #include "serial/serial_port.hpp"
@@ -21,13 +23,26 @@ constexpr std::uint8_t line_feed = 0x0A;
 constexpr std::uint8_t backspace = 0x08;
 constexpr std::uint8_t del = 0x7F;
 
+// Bytes 0x80-0xFF of a host that speaks UTF-8 are text, except to the printer controller,
+// which passes every byte on as it came.
+emulation::Resume dispatch_utf8(Terminal& t, std::uint8_t byte) {
+    if (t.emulator.printer_controller == 1) {
+        emulation::display_char(t, byte);
+        return emulation::Resume::keyboard_step;
+    }
+    return emulation::display_utf8_byte(t, byte);
+}
+
 emulation::Resume dispatch(Terminal& t, std::uint8_t byte) {
     if (byte >= 0x80) {
+        if (t.host.utf8) return dispatch_utf8(t, byte);
         if (t.settings.eight_bit_display == 1) {
             emulation::display_char(t, byte);
             return emulation::Resume::keyboard_step;
         }
         byte &= 0x7F;
+    } else if (t.utf8.pending()) {
+        emulation::end_cut_character(t);
     }
     const auto& entry = emulation::ground_table[byte];
     entry.handler(t, byte);
@@ -51,12 +66,25 @@ void extended_key(Terminal& t, std::uint8_t scan) {
     }
 }
 
+// A character beyond ASCII goes to a host that speaks UTF-8 as its UTF-8 bytes; local echo
+// shows it as typed.
+void send_utf8_key(Terminal& t, std::uint8_t code) {
+    for (const char byte : platform::cp437_utf8(code)) {
+        serial::send_to_host(t, static_cast<std::uint8_t>(byte));
+    }
+    if (t.settings.local_echo != 0) emulation::display_char(t, code);
+}
+
 void ordinary_key(Terminal& t, std::uint8_t byte) {
     if (t.emulator.kbd_locked == 1) {
         beep(t);
         return;
     }
     if (byte == backspace && t.settings.backspace_sends_bs != 1) byte = del;
+    if (t.host.utf8 && byte >= 0x80) {
+        send_utf8_key(t, byte);
+        return;
+    }
     send_key_byte(t, byte);
 }
 

@@ -33,6 +33,8 @@ struct PosixOptions {
     std::string terminfo_dir;       // the nelmo description's directory; empty when not found
     std::string term;               // TERM of the programs on exec: lines
     std::size_t scrollback = default_scrollback; // lines of history; 0: none
+    bool utf8 = false;       // the programs on exec: lines get a UTF-8 character set
+    bool xterm_keys = false; // keys go out as xterm sends them, Alt as Meta
 };
 
 class PosixClock final : public Clock {

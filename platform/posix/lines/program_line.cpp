@@ -35,6 +35,7 @@ struct ProgramCommand {
     std::vector<std::string> argv;
     std::string term;
     std::string terminfo_dir; // added to the program's terminfo search path; may be empty
+    bool utf8 = false;        // the host speaks UTF-8, so the program may too
 };
 
 bool is_locale_category(std::string_view entry) {
@@ -42,9 +43,9 @@ bool is_locale_category(std::string_view entry) {
 }
 
 // The environment of the program: this one's, with TERM and the terminfo search path set, and
-// the character set of the C locale (the terminal shows 7-bit characters and its line-drawing
-// set, not UTF-8). LC_ALL would override that: what it named becomes LANG, so every other
-// category keeps the user's language.
+// the character set of the C locale: 7-bit characters and the line-drawing set for a VT102,
+// UTF-8 where the terminal decodes it. LC_ALL would override that: what it named becomes LANG, so
+// every other category keeps the user's language.
 std::vector<std::string> program_environment(const ProgramCommand& command) {
     std::vector<std::string> env;
     const bool own_terminfo = !command.terminfo_dir.empty();
@@ -68,7 +69,7 @@ std::vector<std::string> program_environment(const ProgramCommand& command) {
     env.push_back("TERM=" + command.term);
     if (own_terminfo) env.push_back("TERMINFO_DIRS=" + dirs);
     if (all_set) env.push_back(std::string("LANG=") + all);
-    env.emplace_back("LC_CTYPE=C");
+    env.emplace_back(command.utf8 ? "LC_CTYPE=C.UTF-8" : "LC_CTYPE=C");
     return env;
 }
 
@@ -157,8 +158,8 @@ class ProgramLine final : public PosixLine {
 
 LineOption program_option(std::string text, std::vector<std::string> argv) {
     return LineOption{std::move(text), [argv = std::move(argv)](const PosixOptions& options) {
-                          return std::make_unique<ProgramLine>(
-                              ProgramCommand{argv, options.term, options.terminfo_dir});
+                          return std::make_unique<ProgramLine>(ProgramCommand{
+                              argv, options.term, options.terminfo_dir, options.utf8});
                       }};
 }
 
