@@ -13,10 +13,10 @@
 namespace nelmo::app {
 
 struct HostChoice {
-    std::optional<bool> todays; // --host
-    std::optional<bool> utf8;   // --charset
-    std::optional<bool> colour; // --colour, --no-colour
-    std::optional<bool> xterm_keys;
+    std::optional<bool> todays;     // --host
+    std::optional<bool> utf8;       // --charset
+    std::optional<bool> colour;     // --colour, --no-colour
+    std::optional<bool> xterm_keys; // --keys
 
     // The parts asked for, over the kind of host asked for or, without one, the line's own.
     core::HostPreset resolve(bool built_in_shell) const;

@@ -48,6 +48,8 @@ enum class Name : std::uint8_t {
     scrollback,
     host,
     charset,
+    colour,
+    no_colour,
     help,
     version
 };
@@ -72,6 +74,10 @@ constexpr OptionRow option_rows[] = {
     {"scrollback",   Name::scrollback,   true },
     {"host",         Name::host,         true },
     {"charset",      Name::charset,      true },
+    {"colour",       Name::colour,       false},
+    {"color",        Name::colour,       false},
+    {"no-colour",    Name::no_colour,    false},
+    {"no-color",     Name::no_colour,    false},
     {"help",         Name::help,         false},
     {"version",      Name::version,      false},
 };
@@ -177,6 +183,8 @@ std::string apply(Options& options, Name id, std::string_view value, std::string
     }
     case Name::host: return choose_host(options.host_choice, value);
     case Name::charset: return choose_charset(options.host_choice, value);
+    case Name::colour: options.host_choice.colour = true; return {};
+    case Name::no_colour: options.host_choice.colour = false; return {};
     case Name::help: options.help = true; return {};
     case Name::version: options.version = true; return {};
     }
@@ -273,10 +281,12 @@ std::string usage_text() {
         "                      0: none)\n"
         "  --host linux        a host of today: UTF-8 text from the host (and the strings\n"
         "                      an xterm takes swallowed), a UTF-8 locale for exec:\n"
-        "                      programs; the default for the built-in shell line\n"
+        "                      programs, colours; the default for the built-in shell line\n"
         "  --host vt102        a VT102 host on a 7-bit line, exactly as a VT102; the\n"
         "                      default for every line you name\n"
         "  --charset utf-8     only the UTF-8 part of --host linux (--charset vt102: not)\n"
+        "  --colour            only the colours of --host linux: SGR 30-49, 90-107 and\n"
+        "                      38/48 on the colour display (--no-colour: none)\n"
         "  --help              show this text and exit\n"
         "  --version           show the version and exit\n"
         "\n"

@@ -44,7 +44,7 @@ constexpr platform::Key answer_key{0x0D, platform::scan::enter};
 
 constexpr std::string_view usage =
     "usage: nelmo --replay FILE [--attributes] [--sent OUT] [--host linux|vt102]\n"
-    "       [--charset utf-8|vt102]\n";
+    "       [--charset utf-8|vt102] [--colour]\n";
 
 struct ReplayOptions {
     std::string file;
@@ -89,6 +89,8 @@ std::optional<ReplayOptions> parse_options(std::span<char*> args) {
             if (!host_option(options.host, choose_host, args[++i])) return std::nullopt;
         } else if (arg == "--charset") {
             if (!host_option(options.host, choose_charset, args[++i])) return std::nullopt;
+        } else if (arg == "--colour") {
+            options.host.colour = true;
         } else if (arg == "--attributes") {
             options.attributes = true;
         } else {

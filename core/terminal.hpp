@@ -7,6 +7,7 @@
 #include "core/settings_record.hpp"
 #include "core/startup_state.hpp"
 #include "dialer/dialing_directory.hpp"
+#include "emulation/colours.hpp"
 #include "emulation/emulator_state.hpp"
 #include "emulation/utf8_decoder.hpp"
 #include "platform/platform.hpp"
@@ -41,6 +42,7 @@ struct Terminal {
     transfer::XmodemState xmodem;
     HostPreset host;
     emulation::Utf8Decoder utf8;
+    emulation::ColourRendition colours;
 
     platform::SerialLine& line() { return platform.serial_line(port.port_index); }
 };

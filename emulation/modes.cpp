@@ -6,6 +6,7 @@
 #include "core/table_builder.hpp"
 #include "core/terminal.hpp"
 #include "core/waits.hpp"
+#include "emulation/colours.hpp"
 #include "emulation/cursor.hpp"
 #include "emulation/vt52.hpp"
 #include "screen/status_line.hpp"
@@ -228,6 +229,10 @@ void reset_mode(core::Terminal& t, std::uint8_t) {
 }
 
 void select_graphic_rendition(core::Terminal& t, std::uint8_t) {
+    if (shows_colours(t)) {
+        select_colour_rendition(t);
+        return;
+    }
     for (std::size_t i = 0; i < parameters_held(t); ++i) {
         const Byte value = t.emulator.params[i];
         if (value < rendition_table.size()) rendition_table[value](t);
