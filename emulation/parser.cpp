@@ -104,12 +104,15 @@ void parse_escape(core::Terminal& t, std::uint8_t) {
         display_message(t, "<ESC>");
         return;
     }
+    parse_escape_from(t, read_sequence_byte(t));
+}
+
+void parse_escape_from(core::Terminal& t, std::uint8_t byte) {
+    auto& e = t.emulator;
     e.params[0] = 0;
     e.params[1] = 0;
     e.intermediates[0] = 0;
     e.intermediates[1] = 0;
-
-    Byte byte = read_sequence_byte(t);
     if (byte == control_sequence_introducer) {
         read_control_sequence(t);
         return;

@@ -16,6 +16,8 @@ struct ParameterRead {
 };
 
 void parse_escape(core::Terminal& t, std::uint8_t code);
+// The rest of an ESC sequence whose first byte after the ESC is `byte`, already read.
+void parse_escape_from(core::Terminal& t, std::uint8_t byte);
 std::uint8_t read_sequence_byte(core::Terminal& t);
 ParameterRead read_parameter(core::Terminal& t);
 // Alt-N: the "<ESC>" display mode on or off.

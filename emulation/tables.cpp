@@ -5,6 +5,7 @@
 #include "emulation/cursor.hpp"
 #include "emulation/dispatch.hpp"
 #include "emulation/display.hpp"
+#include "emulation/host_strings.hpp"
 #include "emulation/modes.hpp"
 #include "emulation/parser.hpp"
 #include "emulation/printer.hpp"
@@ -78,9 +79,14 @@ constexpr FinalRow ansi_esc_rows[] = {
     {'H', 'H',  set_tab_stop              }, // HTS
     {'I', 'L',  ignored                   },
     {'M', 'M',  reverse_index             }, // RI
-    {'N', 'Y',  ignored                   },
+    {'N', 'O',  ignored                   },
+    {'P', 'P',  host_string               }, // DCS
+    {'Q', 'Y',  ignored                   },
     {'Z', 'Z',  identify                  }, // DECID
-    {'[', 'b',  ignored                   },
+    {'[', '\\', ignored                   },
+    {']', ']',  host_string               }, // OSC
+    {'^', '_',  host_string               }, // PM APC
+    {'`', 'b',  ignored                   },
     {'c', 'c',  reset_to_initial_state    }, // RIS
     {'d', 0x7F, ignored                   },
 };
