@@ -222,8 +222,13 @@ class Files {
     virtual std::optional<std::size_t> read_record(FileHandle& file,
                                                    std::span<std::uint8_t> record) = 0;
     // False when not every byte went to the disk (a full disk). Records may wait a moment on
-    // their way; a later write, a read or the close then reports their failure.
+    // their way; a later write, a read, the close or commit_records then reports their failure.
     virtual bool write_record(FileHandle& file, std::span<const std::uint8_t> record) = 0;
+    // Writes at once the records of `file` that wait on their way: false when they, or earlier
+    // ones whose failure was not reported yet, did not all reach the disk. For a caller that
+    // must know its records are saved: before acknowledging them, or when its input pauses.
+    // A file not open has nothing on its way.
+    virtual bool commit_records(FileHandle& file) = 0;
     // A close that fails leaves nothing to close again.
     virtual bool close_file(FileHandle& file) = 0;
     virtual bool delete_file(std::string_view path) = 0;

@@ -108,6 +108,11 @@ bool write_transfer_record(core::Terminal& t, TransferFile& file, const Record& 
     return files(t).write_record(file.handle, record);
 }
 
+// FCB writes are done when they return.
+bool commit_transfer_file(core::Terminal& t, TransferFile& file) {
+    return dos1(t) || files(t).commit_records(file.handle);
+}
+
 bool close_transfer_file(core::Terminal& t, TransferFile& file) {
     return dos1(t) ? files(t).close_file(file.fcb) : files(t).close_file(file.handle);
 }

@@ -38,8 +38,10 @@ bool delete_transfer_file(core::Terminal& t, TransferFile& file);
 // The next record, filled out with 0x00: how many of its bytes the file holds, 0 at the end
 // of the file or after a failed read.
 std::size_t read_transfer_record(core::Terminal& t, TransferFile& file, Record& record);
-// False on a full disk.
+// False on a full disk; the record may still be on its way to the disk when it returns.
 bool write_transfer_record(core::Terminal& t, TransferFile& file, const Record& record);
+// Puts the records still on their way on the disk: false when any of them met a full disk.
+bool commit_transfer_file(core::Terminal& t, TransferFile& file);
 bool close_transfer_file(core::Terminal& t, TransferFile& file);
 bool transfer_file_open(const TransferFile& file);
 

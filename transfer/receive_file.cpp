@@ -10,9 +10,11 @@
 
 namespace nelmo::transfer {
 
-WriteOutcome write_receive_record(core::Terminal& t) {
+WriteOutcome write_receive_record(core::Terminal& t, RecordWait wait) {
     auto& s = t.transfer;
-    if (write_transfer_record(t, s.receive_file, s.capture_buffer)) return WriteOutcome::written;
+    const bool written = write_transfer_record(t, s.receive_file, s.capture_buffer) &&
+                         (wait == RecordWait::may_wait || commit_transfer_file(t, s.receive_file));
+    if (written) return WriteOutcome::written;
     show_disk_full(t);
     return WriteOutcome::disk_full;
 }

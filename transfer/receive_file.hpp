@@ -13,8 +13,12 @@ namespace nelmo::transfer {
 // Whether the close ends a transfer that the status line shows as on line.
 enum class CloseWithin : std::uint8_t { dialog, running_transfer };
 
+// Whether the record must be on the disk when the write returns (an XMODEM block, before its
+// ACK), or may wait on its way with the ones after it (capture).
+enum class RecordWait : std::uint8_t { may_wait, none };
+
 // Appends the CaptureBuffer's 128 bytes; a full disk shows "Disk full. Receive terminated".
-WriteOutcome write_receive_record(core::Terminal& t);
+WriteOutcome write_receive_record(core::Terminal& t, RecordWait wait = RecordWait::may_wait);
 // "Disk full. Receive terminated" on a new line.
 void show_disk_full(core::Terminal& t);
 // Closes the receive file, asking for the diskette as long as the close fails and the file is

@@ -147,7 +147,7 @@ BlockLoopEnd receive_blocks(core::Terminal& t) {
             return {Outcome::done, false};
         case BlockResult::failure: return {Outcome::failed, false};
         }
-        if (write_receive_record(t) != WriteOutcome::written) {
+        if (write_receive_record(t, RecordWait::none) != WriteOutcome::written) {
             close_receive_file(t, CloseWithin::running_transfer);
             erase_rcv_mark(t);
             return {Outcome::failed, true};

@@ -412,17 +412,25 @@ std::optional<std::size_t> VirtualFiles::read_record(FileHandle& file,
 
 bool VirtualFiles::write_record(FileHandle& file, std::span<const std::uint8_t> record) {
     const auto open = open_.find(file.value);
-    if (open == open_.end() || !hardware_ok()) return false;
-    if (!write_at(open->second.path, open->second.position, record)) return false;
+    if (open == open_.end() || !hardware_ok() || lost_.erase(file.value) > 0) return false;
+    if (!write_at(open->second.path, open->second.position, record)) {
+        if (write_behind) lost_.insert(file.value);
+        return write_behind;
+    }
     open->second.position += record.size();
     return true;
 }
 
+bool VirtualFiles::commit_records(FileHandle& file) {
+    return lost_.erase(file.value) == 0;
+}
+
 bool VirtualFiles::close_file(FileHandle& file) {
     if (!open_.contains(file.value) || close_fails()) return false;
+    const bool lost = lost_.erase(file.value) > 0;
     open_.erase(file.value);
     file.value = -1;
-    return !fail_close;
+    return !fail_close && !lost;
 }
 
 bool VirtualFiles::close_fails() {

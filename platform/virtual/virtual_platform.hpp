@@ -186,6 +186,7 @@ class VirtualFiles final : public Files {
     std::optional<std::size_t> read_record(FileHandle& file,
                                            std::span<std::uint8_t> record) override;
     bool write_record(FileHandle& file, std::span<const std::uint8_t> record) override;
+    bool commit_records(FileHandle& file) override;
     bool close_file(FileHandle& file) override;
     bool delete_file(std::string_view path) override;
 
@@ -213,7 +214,10 @@ class VirtualFiles final : public Files {
     bool fail_read = false;  // reads report an error, nothing is delivered
     bool fail_close = false; // closes fail, and the file is gone all the same
     int failing_closes = 0;  // this many closes fail, the file kept open (a changed diskette)
-    int drive_not_ready = 0; // this many operations meet a not-ready drive first
+    // Handle writes wait on their way as on a real disk: one beyond the free space reports
+    // success, and its failure is told by the next write, commit_records or the close.
+    bool write_behind = false;
+    int drive_not_ready = 0;         // this many operations meet a not-ready drive first
     std::uint8_t error_class = 0x00; // passed with each of them; bit 7 set: not a disk error
     int critical_errors = 0;
     int open_count() const { return static_cast<int>(open_.size()); }
@@ -235,6 +239,7 @@ class VirtualFiles final : public Files {
 
     char current_ = 'C';
     std::map<int, OpenFile> open_;
+    std::set<int> lost_; // handles whose records waiting on their way did not reach the disk
     int next_handle_ = 1;
 };
 

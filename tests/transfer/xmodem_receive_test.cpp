@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace nelmo::transfer {
 namespace {
 
@@ -297,6 +299,21 @@ TEST(XmodemReceive, ADiskFullEndsTheTransferWithTheRecordsWrittenClosed) {
     EXPECT_EQ(run.sent().back(), cancel_end);
     EXPECT_TRUE(run.shows("Disk full. Receive terminated")) << run.screen();
     EXPECT_TRUE(run.shows("XMODEM Cancelled\n\nXMODEM Terminated\n")) << run.screen();
+    EXPECT_EQ(run.received_file(), testing::prefix(host.padded(), 256));
+    EXPECT_EQ(run.term.platform.disk.open_count(), 0);
+}
+
+// The records of a real disk wait on their way; a block is acknowledged only once it is on the
+// disk, so the sender never takes a block that met the full disk for saved.
+TEST(XmodemReceive, ABlockIsAcknowledgedOnlyOnceItIsOnTheDisk) {
+    ReceiveRun run;
+    run.term.platform.disk.write_behind = true;
+    run.term.platform.disk.drives['C'].free_bytes = 2 * 128;
+    HostSender host(run.term, testing::sample_file(5 * 128));
+    run.receive('c');
+    const auto sent = run.sent();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), ack), 2) << "ACKs for the two blocks saved";
+    EXPECT_TRUE(run.shows("Disk full. Receive terminated")) << run.screen();
     EXPECT_EQ(run.received_file(), testing::prefix(host.padded(), 256));
     EXPECT_EQ(run.term.platform.disk.open_count(), 0);
 }

@@ -396,7 +396,7 @@ bool PosixFiles::write_record(FileHandle& file, std::span<const std::uint8_t> re
     constexpr auto write_behind_time = std::chrono::milliseconds(100);
     if (!file.is_open() || take_pending_failure(file.value)) return false;
     if (pending_.fd != file.value) {
-        if (pending_.fd >= 0 && !flush_write_behind(pending_.fd)) return false;
+        write_pending(); // another file's records go first; their failure waits for that file
         const off_t start = ::lseek(file.value, 0, SEEK_CUR);
         if (start < 0) return false;
         pending_.fd = file.value;
@@ -409,6 +409,11 @@ bool PosixFiles::write_record(FileHandle& file, std::span<const std::uint8_t> re
         return true;
     }
     return flush_write_behind(file.value);
+}
+
+bool PosixFiles::commit_records(FileHandle& file) {
+    if (!file.is_open()) return true;
+    return !take_pending_failure(file.value) && flush_write_behind(file.value);
 }
 
 bool PosixFiles::close_file(FileHandle& file) {

@@ -42,6 +42,7 @@ class PosixFiles final : public Files {
     std::optional<std::size_t> read_record(FileHandle& file,
                                            std::span<std::uint8_t> record) override;
     bool write_record(FileHandle& file, std::span<const std::uint8_t> record) override;
+    bool commit_records(FileHandle& file) override;
     bool close_file(FileHandle& file) override;
     bool delete_file(std::string_view path) override;
 
