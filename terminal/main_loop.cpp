@@ -11,6 +11,7 @@
 #include "serial/receive.hpp"
 #include "serial/serial_port.hpp"
 #include "terminal/local_commands.hpp"
+#include "transfer/capture.hpp"
 
 namespace nelmo::terminal {
 
@@ -124,7 +125,8 @@ Pass main_loop_step(Terminal& t) {
         if (dispatch(t, *byte) == emulation::Resume::keyboard_step) keyboard_step_and_runs(t);
         return Pass::worked;
     }
-    return keyboard_step(t) ? Pass::worked : Pass::idle;
+    if (keyboard_step(t)) return Pass::worked;
+    return transfer::capture_pause(t) ? Pass::worked : Pass::idle;
 }
 
 void main_loop(Terminal& t) {

@@ -64,6 +64,18 @@ void capture_run(core::Terminal& t, std::span<const std::uint8_t> bytes) {
     }
 }
 
+// When the input pauses the records on their way are committed, so that a full disk they met,
+// or a run of bytes met, ends the capture now rather than at a next record that may not come.
+bool capture_pause(core::Terminal& t) {
+    auto& s = t.transfer;
+    if (s.capture_active != 1) return false;
+    if (s.full_disk_seen == 0 && commit_transfer_file(t, s.receive_file)) return false;
+    s.full_disk_seen = 0;
+    show_disk_full(t);
+    end_on_full_disk(t);
+    return true;
+}
+
 void capture_byte(core::Terminal& t, std::uint8_t byte) {
     auto& s = t.transfer;
     if (s.full_disk_seen == 1) {

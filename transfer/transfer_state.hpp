@@ -26,7 +26,8 @@ struct TransferState {
     std::uint8_t capture_active = 0;
     std::uint8_t await_line_start = 0; // received bytes are dropped up to the first LF
     std::uint8_t capture_fill = 0;     // bytes held in capture_buffer
-    std::uint8_t full_disk_seen = 0;   // a run's record met a full disk; the next byte says so
+    std::uint8_t full_disk_seen =
+        0; // a run's record met a full disk; the next byte or pause says so
     std::uint8_t host_requested_receive = 0;
     std::uint8_t host_requested_send = 0;
     std::uint8_t xmodem_selected = 0;

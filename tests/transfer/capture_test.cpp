@@ -150,6 +150,39 @@ TEST_F(CaptureFile, AFullDiskMetInARunEndsTheCaptureAtTheNextByte) {
     EXPECT_NE(screen().find("\nDisk full. Receive terminated"), std::string::npos) << screen();
 }
 
+struct PauseCase {
+    const char* what;
+    bool write_behind; // records wait on their way, as on a real disk
+    bool holds_back;   // a program's line: printable runs reach capture whole
+};
+
+class FullDiskAtAPause : public testing::TransferFixture,
+                         public ::testing::WithParamInterface<PauseCase> {};
+
+// The input stops right after the record that met the full disk: no next byte comes to say so,
+// so the pause of the input must.
+TEST_P(FullDiskAtAPause, EndsTheCaptureWithItsMessage) {
+    const auto& c = GetParam();
+    term.platform.disk.write_behind = c.write_behind;
+    term.platform.com1.holds_back = c.holds_back;
+    term.platform.disk.drives['C'].free_bytes = 200;
+    command(ctrl_f3, "CAP.TXT\r");
+    term.receive("\n" + std::string(256, 'y')); // ends with the second record
+    EXPECT_EQ(term.t.transfer.capture_active, 0) << c.what;
+    EXPECT_NE(screen().find("\nDisk full. Receive terminated"), std::string::npos) << screen();
+    EXPECT_EQ(status_row().substr(45, 3), "   ") << c.what;
+    EXPECT_EQ(file(capture_file), Bytes(128, 'y')) << c.what;
+    EXPECT_EQ(term.platform.disk.open_count(), 0) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullDiskAtAPause,
+                         ::testing::ValuesIn(std::vector<PauseCase>{
+                             {"a run met the full disk",          false, true },
+                             {"a record on its way met it",       true,  false},
+                             {"a run's record on its way met it", true,  true },
+}),
+                         testing::CaseName{});
+
 TEST_F(CaptureFile, QuittingWhileCapturingClosesTheFileWithWhatArrived) {
     command(ctrl_f3, "CAP.TXT\r");
     term.receive("\nlast words");
