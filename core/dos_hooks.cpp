@@ -33,6 +33,7 @@ constexpr AnswerRow answer_rows[] = {
 } // namespace
 
 platform::Key read_checked_key(Terminal& t) {
+    const CtrlCEnds checked(t);
     const auto key = wait_key(t);
     if (key.code == ctrl_c) terminate_emulator(t);
     return key;

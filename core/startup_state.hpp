@@ -17,6 +17,9 @@ struct StartupState {
     bool handlers_installed = false;
     bool exiting = false; // the exit path is running
     bool refused = false; // the program ends because its start was refused
+    // A key reader of a local screen or an XMODEM transfer runs, where Ctrl-C ends the program:
+    // every wait then takes Ctrl-C wherever it waits among the keys typed.
+    bool ctrl_c_ends = false;
     CriticalErrorPrompt critical_prompt;
 };
 

@@ -1,5 +1,6 @@
 #include "core/waits.hpp"
 
+#include "core/dos_hooks.hpp"
 #include "core/terminal.hpp"
 #include "serial/receive.hpp"
 #include "terminal/startup.hpp"
@@ -31,12 +32,23 @@ void pause(Terminal& t, platform::Duration length) {
 }
 
 void take_exit_if_requested(Terminal& t) {
-    if (t.platform.termination_requested()) terminate_emulator(t);
+    auto& keyboard = t.platform.keyboard();
+    if (t.platform.termination_requested() || keyboard.take_key(quit_key) ||
+        (t.startup.ctrl_c_ends && keyboard.take_key(platform::Key{ctrl_c, 0}))) {
+        terminate_emulator(t);
+    }
+}
+
+CtrlCEnds::CtrlCEnds(Terminal& t) : t_(t), before_(t.startup.ctrl_c_ends) {
+    t.startup.ctrl_c_ends = true;
+}
+
+CtrlCEnds::~CtrlCEnds() {
+    t_.startup.ctrl_c_ends = before_;
 }
 
 void device_wait(Terminal& t, platform::TimePoint deadline) {
     take_exit_if_requested(t);
-    if (t.platform.keyboard().take_key(quit_key)) terminate_emulator(t);
     t.platform.wait_until(deadline);
 }
 

@@ -12,15 +12,31 @@ namespace nelmo::core {
 
 struct Terminal;
 
-// Ctrl-F8, the key that ends the program: the waits for a transmitter or a printer that takes
-// nothing look for it, so the user always has a way out.
+// Ctrl-F8, the key that ends the program: every wait and every delivery from the line looks for
+// it among the keys typed, so the user always has a way out, whatever runs and whatever the
+// host sends.
 inline constexpr platform::Key quit_key{0, platform::scan::ctrl_f8};
 
 void beep(Terminal& t);
 // Waits for a duration, the serial interrupt served meanwhile.
 void pause(Terminal& t, platform::Duration length);
-// Ends the program through the exit path when a signal asked for it.
+// Ends the program through the exit path when a signal asked for it or the quit key was typed,
+// or Ctrl-C while it ends the program; the key is taken wherever it waits among the keys typed,
+// ahead of those before it.
 void take_exit_if_requested(Terminal& t);
+
+// While one lives, Ctrl-C typed ends the program at every wait.
+class CtrlCEnds {
+  public:
+    explicit CtrlCEnds(Terminal& t);
+    CtrlCEnds(const CtrlCEnds&) = delete;
+    CtrlCEnds& operator=(const CtrlCEnds&) = delete;
+    ~CtrlCEnds();
+
+  private:
+    Terminal& t_;
+    bool before_;
+};
 // One step of a wait for the transmitter or the printer, which a host or printer that takes
 // nothing could make endless: the exit is taken when a signal or the quit key asks for it,
 // then the platform sleeps until `deadline` or the next event.

@@ -14,13 +14,14 @@ namespace {
 using namespace std::chrono_literals;
 
 // The XOFF goes straight to the transmitter, bypassing `send_to_host` and its filter. The wait
-// gives up after the transmitter time-out, so a line that has gone away cannot hang the program.
+// gives up after the transmitter time-out, so a transmitter that never empties cannot hang the
+// program, and the quit key and signals end it meanwhile.
 void wait_transmitter_empty(core::Terminal& t) {
     auto& line = t.line();
     auto& clock = t.platform.clock();
     const auto deadline = clock.now() + core::transmitter_wait;
     while (!line.transmitter_empty() && clock.now() < deadline) {
-        t.platform.wait_until(std::min(deadline, clock.now() + 1ms));
+        core::device_wait(t, std::min(deadline, clock.now() + 1ms));
     }
 }
 

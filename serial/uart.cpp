@@ -132,24 +132,34 @@ void serial_interrupt(core::Terminal& t, const platform::SerialEvent& event) {
     }
 }
 
-// Plain received bytes come over in bulk, every other interrupt one at a time.
+// Plain received bytes come over in bulk, every other interrupt one at a time. The exit is
+// looked for before each ring's worth of what the line hands over, kept or dropped: a host
+// that sends only escape sequences, or only bytes the ring drops, never reaches a keyboard
+// step, and the quit key and signals must still end the program at once.
 void deliver_serial_interrupts(core::Terminal& t) {
     if (!t.port.installed) return;
     auto& line = t.line();
     const int limit = delivery_limit(t);
     std::array<Byte, ring_capacity> bytes; // filled before it is read
+    std::size_t offered = ring_capacity;
     for (;;) {
-        const int room = limit - t.ring.ring_count;
+        if (offered >= ring_capacity) {
+            core::take_exit_if_requested(t);
+            offered = 0;
+        }
+        const int room = std::min<int>(limit - t.ring.ring_count, ring_capacity - offered);
         if (room > 0) {
             const std::size_t got = line.receive_bytes(std::span(bytes.data(), std::size_t(room)));
             if (got > 0) {
                 store_bytes(t, std::span(bytes.data(), got), t.port.pass_nul_del != 1);
+                offered += got;
                 continue;
             }
         }
-        const auto event = line.next_event(room > 0);
+        const auto event = line.next_event(limit > t.ring.ring_count);
         if (!event) return;
         serial_interrupt(t, *event);
+        ++offered;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "transfer/xmodem.hpp"
 
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "screen/status_line.hpp"
 #include "serial/serial_port.hpp"
 #include "transfer/receive_file.hpp"
@@ -178,6 +179,7 @@ void start_receive(core::Terminal& t, std::uint8_t mode_letter) {
 } // namespace
 
 void xmodem_receive(core::Terminal& t, std::uint8_t mode_letter) {
+    const core::CtrlCEnds checked(t);
     start_receive(t, mode_letter);
     const BlockLoopEnd end = receive_blocks(t);
     if (end.outcome == Outcome::failed) xmodem_cancel(t);

@@ -4,6 +4,7 @@
 #include "transfer/xmodem.hpp"
 
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "screen/status_line.hpp"
 #include "transfer/dos_files.hpp"
 #include "transfer/xmodem_block.hpp"
@@ -115,6 +116,7 @@ Outcome transmit_file(core::Terminal& t) {
 } // namespace
 
 void xmodem_transmit(core::Terminal& t) {
+    const core::CtrlCEnds checked(t);
     auto& x = t.xmodem;
     show_xmodem_text(t, "\r\nTransmit File with XMODEM ver 6.0 (CRC capable)\r\n"
                         "Type CTRL-X to cancel\r\n");

@@ -200,6 +200,29 @@ telnet_server() {
     telnet_port=$(cat "$work/telnet/port")
 }
 telnet_logged() { grep -qxF -- "$1" "$work/telnet/log"; }
+
+# The hostile peer of the tests in MODE (line_peer.py), its files in $work/peer.
+line_peer() {
+    command -v python3 >/dev/null || exit 77
+    rm -rf "$work/peer"
+    mkdir -p "$work/peer"
+    python3 "$(dirname "$0")/line_peer.py" "$1" "$work/peer" 2>"$work/peer.errors" &
+    helpers+=($!)
+    wait_until "the peer" test -s "$work/peer/port"
+    peer_port=$(cat "$work/peer/port")
+}
+
+# SIGTERM ends nelmo within the time the test allows, with its status.
+term_within() {
+    local most_ms=$1 started ended_at
+    started=$(date +%s%N)
+    kill -TERM "$pid"
+    wait_until "nelmo to end after SIGTERM" ended
+    ended_at=$(date +%s%N)
+    (((ended_at - started) / 1000000 <= most_ms)) ||
+        fail "SIGTERM took $(((ended_at - started) / 1000000)) ms"
+    expect_status 143
+}
 expect_logged() { wait_until "the server to log '$1'" telnet_logged "$1"; }
 
 # A start refused with status 1 and one line naming TEXT, the terminal as it was.
@@ -745,6 +768,38 @@ program_locale)
     wait_until "the box" shows LOCALE-BOX
     wait_until "the box's corner" shows "┌"
     shows "└" || fail "no box corners"
+    ;;
+line_floods)
+    # A peer that floods the line with what never displays a character (escape sequences on
+    # a tcp: line, RFC 2217 notifications on an rfc2217: line): the quit key and SIGTERM still
+    # end the program at once.
+    for kind in tcp rfc2217; do
+        for way in quit_within term_within; do
+            [[ $kind == tcp ]] && line_peer sequences || line_peer modemstate
+            start 100 30 --com1 "$kind:127.0.0.1:$peer_port"
+            answer_notice
+            wait_until "the flood" test -e "$work/peer/flowing"
+            "$way" 1000
+            expect_restored
+        done
+    done
+    ;;
+tcp_peer_reset)
+    # A peer that sends 2000 bytes and resets the connection: the bytes are shown and CD
+    # drops at once, the terminal does not spin, and the quit key ends it.
+    line_peer reset
+    start 100 30 --com1 "tcp:127.0.0.1:$peer_port"
+    answer_notice
+    touch "$work/peer/go"
+    wait_until "the peer's reset" test -e "$work/peer/flowing"
+    reset_at=$(date +%s%N)
+    wait_until "the bytes before the reset" shows RESET-TAIL
+    wait_until "CD to drop" hides " CD"
+    handled_ms=$((($(date +%s%N) - reset_at) / 1000000))
+    ((handled_ms <= 1000)) || fail "the reset was handled after $handled_ms ms"
+    expect_no_spin "after the reset"
+    quit_within 1000
+    expect_restored
     ;;
 network_refused)
     # Nothing listens, or the name is unknown: refused before the terminal is taken over.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <fcntl.h>
 #include <string>
 #include <sys/socket.h>
@@ -107,6 +108,10 @@ class SocketLine final : public TestLine {
         const ssize_t n = ::read(peer_, bytes.data(), bytes.size());
         return n > 0 ? std::string(bytes.data(), static_cast<std::size_t>(n)) : "";
     }
+    void peer_hangs_up() {
+        ::close(peer_);
+        peer_ = -1;
+    }
     void peer_sends(std::string_view bytes) {
         ASSERT_EQ(::write(peer_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
     }
@@ -140,6 +145,20 @@ TEST(PosixLine, SendsWhatItGatheredWhenBytesArrive) {
     std::array<std::uint8_t, 16> bytes{};
     EXPECT_EQ(line.receive_bytes(bytes), 4u);
     EXPECT_EQ(line.peer_reads(), "k") << "a key typed during a flood goes with the next chunk";
+}
+
+// The XOFF decision waits for the transmitter: a peer that has gone must not hold it there for
+// the transmitter's whole time-out. What is sent while the line is down waits for it.
+TEST(PosixLine, ALineWhosePeerHasGoneHasNoTransmitterToWaitFor) {
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    SocketLine line;
+    line.peer_hangs_up();
+    line.transmit(0x13);
+    EXPECT_FALSE(line.transmitter_empty()) << "the byte is not written yet";
+    line.flush_output();
+    EXPECT_TRUE(line.transmitter_empty()) << "the write found the peer gone";
+    EXPECT_FALSE(line.next_event(true)) << "no transmitter interrupt for a line that is down";
+    std::signal(SIGPIPE, previous);
 }
 
 TEST(PosixLine, WritesAtOnceWhenTheGatheredBytesFillTheBuffer) {

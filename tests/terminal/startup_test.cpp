@@ -1,6 +1,7 @@
 #include "core/control_flow.hpp"
 #include "core/settings_record.hpp"
 #include "core/terminal.hpp"
+#include "core/waits.hpp"
 #include "platform/scan_codes.hpp"
 #include "platform/virtual/virtual_platform.hpp"
 #include "terminal/startup.hpp"
@@ -342,6 +343,21 @@ TEST_F(StartUp, HostResetEscCRestartsFromTheNotice) {
     at_idle.push_back([&] { EXPECT_EQ(row(0), ""); });
     start();
     EXPECT_TRUE(notice_again);
+}
+
+// A host that keeps resetting the terminal keeps it at the notice; the quit key there is the
+// way out, not the key that goes on.
+TEST_F(StartUp, TheQuitKeyAtTheNoticeEndsTheProgram) {
+    platform.keys.type("x");
+    at_idle.push_back([&] {
+        platform.com1.inject("\033c");
+        platform.keys.schedule(platform.time.now() + std::chrono::seconds(1), quit_key);
+    });
+    bool went_on = false;
+    at_idle.push_back([&] { went_on = true; });
+    EXPECT_EQ(start(), Ending::terminated);
+    EXPECT_FALSE(went_on) << "the quit key was taken for the key that ends the notice";
+    EXPECT_EQ(platform.exit_text, terminated);
 }
 
 TEST_F(StartUp, HostResetStartsTheEmulatorStateAfresh) {

@@ -52,7 +52,9 @@ class PosixLine : public SerialLine {
     bool holds_back_itself() const override { return false; }
     std::optional<SerialEvent> next_event(bool may_receive) override;
     std::size_t receive_bytes(std::span<std::uint8_t> into) override;
-    bool transmitter_empty() override { return fd_ >= 0 && output_.empty(); }
+    // A line that is down has no transmitter to wait for: what is sent meanwhile waits for
+    // the line to come back, and no transmitter interrupt follows it.
+    bool transmitter_empty() override { return fd_ < 0 || output_.empty(); }
     void transmit(std::uint8_t byte) override;
     std::uint8_t modem_status() final { return deltas_.with_deltas(modem_lines()); }
     void shut_down() override {
