@@ -1,5 +1,5 @@
-// The command line of the terminal: which lines the ports carry, the printer, the display,
-// drive letters. GNU style: --name VALUE or --name=VALUE, unambiguous prefixes accepted.
+// The options of the terminal, as the command line (and the configuration file) give them:
+// which lines the ports carry, the printer, the display, drive letters, the settings.
 #pragma once
 
 #include "app/host_choice.hpp"
@@ -9,7 +9,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 
 namespace nelmo::app {
 
@@ -28,6 +27,5 @@ struct ParsedOptions {
 
 // `shell` is $SHELL (may be null): the program of COM1 when no option sets it.
 ParsedOptions parse_options(std::span<char*> args, const char* shell);
-std::string usage_text();
 
 } // namespace nelmo::app

@@ -3,6 +3,7 @@
 #include "app/entry_points.hpp"
 #include "app/exit_status.hpp"
 #include "app/options.hpp"
+#include "app/usage.hpp"
 #include "core/terminal.hpp"
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/tty/terminal_description.hpp"

@@ -151,6 +151,8 @@ class Machine {
     virtual void set_break_checking(bool on) = 0;
     virtual bool write_verify() = 0;
     virtual void set_write_verify(bool on) = 0;
+    // Whether the notice screen waits for a key before the terminal goes on.
+    virtual bool notice_waits() { return true; }
 };
 
 // A DOS file control block: the fields the program sets and what the platform keeps open.

@@ -57,7 +57,9 @@ constexpr std::string_view notice =
 }
 
 // The key that ends the notice; Ctrl-C there ends the program, as it would at any DOS input.
+// A machine started to go on at once does not wait.
 void wait_notice_key(Terminal& t) {
+    if (!t.platform.machine().notice_waits()) return;
     const auto key = wait_key(t);
     if (key.code == ctrl_c) end_before_running(t);
 }

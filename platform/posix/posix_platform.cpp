@@ -123,6 +123,7 @@ PosixPlatform::PosixPlatform(const PosixOptions& options)
     }
     keys_.set_escape_time(options.escape_time);
     machine_.equipment = equipment_word_for(options);
+    machine_.quiet = options.quiet;
     machine_.addresses = {static_cast<std::uint16_t>(options.com[0].make ? 0x3F8 : 0),
                           static_cast<std::uint16_t>(options.com[1].make ? 0x2F8 : 0)};
     for (const auto& [letter, directory] : options.drives)

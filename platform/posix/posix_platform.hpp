@@ -35,6 +35,7 @@ struct PosixOptions {
     std::size_t scrollback = default_scrollback; // lines of history; 0: none
     bool utf8 = false;       // the programs on exec: lines get a UTF-8 character set
     bool xterm_keys = false; // keys go out as xterm sends them, Alt as Meta
+    bool quiet = false;      // the notice screen does not wait for a key
 };
 
 class PosixClock final : public Clock {
@@ -58,8 +59,10 @@ class PosixMachine final : public Machine {
     void set_break_checking(bool on) override { break_state_ = on; }
     bool write_verify() override { return verify_state_; }
     void set_write_verify(bool on) override { verify_state_ = on; }
+    bool notice_waits() override { return !quiet; }
 
     std::uint16_t equipment = 0;
+    bool quiet = false;
     std::array<std::uint16_t, 2> addresses{};
 
   private:

@@ -570,6 +570,19 @@ device_pinned_speed)
     start 100 30 --com1 "$work/dev" --baud 115200
     wait_until "the pinned speed" device_has 'speed 115200 baud'
     ;;
+device_usual_command_line)
+    # The line without an option, the speed by its letter, and no wait at the notice screen.
+    device_pair
+    start 100 30 -q -b 115200 "$work/dev"
+    wait_until "the speed of -b" device_has 'speed 115200 baud'
+    printf 'READY\r\n' >"$work/far"
+    wait_until "the host's text without a key at the notice" shows READY
+    timeout "$limit" head -c 2 "$work/far" >"$work/received" &
+    reader=$!
+    keys 'ok'
+    wait "$reader" || fail "nothing arrived at the device"
+    [[ $(cat "$work/received") == ok ]] || fail "the device got '$(cat "$work/received")'"
+    ;;
 device_typed_keys)
     device_pair
     start 100 30 --com1 "$work/dev"

@@ -1,0 +1,317 @@
+#include "app/option_table.hpp"
+
+#include "platform/posix/lines/custom_speed.hpp"
+#include "platform/posix/lines/line_kinds.hpp"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <chrono>
+
+namespace nelmo::app {
+
+namespace {
+
+namespace posix = platform::posix;
+
+constexpr std::array<LineForm, 5> line_form_rows{
+    {
+     {"exec:", posix::program_line},
+     {"tcp:", posix::tcp_line},
+     {"telnet:", posix::telnet_line},
+     {"rfc2217:", posix::rfc2217_line},
+     {"", posix::device_line},
+     }
+};
+
+std::optional<posix::LineOption> parse_line(std::string_view value) {
+    for (const auto& form : line_form_rows) {
+        if (value.starts_with(form.prefix)) return form.make(value.substr(form.prefix.size()));
+    }
+    return std::nullopt;
+}
+
+// A whole decimal number from `low` to `high`, read as a `Number`: an unsigned `Number`
+// refuses any minus sign, "-0" too.
+template <typename Number>
+std::optional<Number> parse_number(std::string_view value, Number low, Number high) {
+    Number number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc{} || end != value.data() + value.size() || number < low ||
+        number > high) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+constexpr long longest_escape_time = 10000; // ms
+
+std::string quoted(std::string_view value) {
+    return "'" + std::string(value) + "'";
+}
+
+std::string set_port_line(Options& options, std::size_t port, std::string_view value) {
+    const auto line = parse_line(value);
+    if (!line) return "invalid line " + quoted(value) + " for --com" + std::to_string(port + 1);
+    options.platform.com[port] = *line;
+    return {};
+}
+
+std::string set_com1(Options& options, std::string_view value) {
+    return set_port_line(options, 0, value);
+}
+
+std::string set_com2(Options& options, std::string_view value) {
+    return set_port_line(options, 1, value);
+}
+
+std::string set_baud(Options& options, std::string_view value) {
+    const auto speed = parse_number<long>(value, 1, posix::highest_line_speed);
+    if (!speed) {
+        return "invalid speed " + quoted(value) + " for --baud (1 to " +
+               std::to_string(posix::highest_line_speed) + " bit/s)";
+    }
+    options.platform.baud = *speed;
+    return {};
+}
+
+std::string set_printer(Options& options, std::string_view value) {
+    if (value.empty() || value == "|") return "invalid printer '' for --printer";
+    options.platform.printer = std::string(value);
+    return {};
+}
+
+std::string set_printer_text(Options& options, std::string_view) {
+    options.platform.printer_text = true;
+    return {};
+}
+
+std::string set_mono(Options& options, std::string_view) {
+    options.platform.monochrome = true;
+    return {};
+}
+
+std::string set_drive(Options& options, std::string_view value) {
+    const bool good = value.size() >= 3 && value[1] == '=' &&
+                      std::isalpha(static_cast<unsigned char>(value[0])) != 0;
+    if (!good) return "invalid drive " + quoted(value) + " for --drive (use X=DIR)";
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+    if (letter == 'C') return "drive C: is always / and cannot be mapped";
+    options.platform.drives.emplace_back(letter, std::string(value.substr(2)));
+    return {};
+}
+
+std::string set_settings(Options& options, std::string_view value) {
+    if (value.empty()) return "invalid directory '' for --settings";
+    options.platform.settings_directory = std::string(value);
+    return {};
+}
+
+std::string set_term(Options& options, std::string_view value) {
+    if (value.empty() || value.find_first_of("/= \t") != std::string_view::npos) {
+        return "invalid terminal name " + quoted(value) + " for --term";
+    }
+    options.platform.term = std::string(value);
+    return {};
+}
+
+std::string set_escape_time(Options& options, std::string_view value) {
+    const auto ms = parse_number<long>(value, 0, longest_escape_time);
+    if (!ms) {
+        return "invalid time " + quoted(value) + " for --escape-time (0-" +
+               std::to_string(longest_escape_time) + ")";
+    }
+    options.platform.escape_time = std::chrono::milliseconds(*ms);
+    return {};
+}
+
+std::string set_scrollback(Options& options, std::string_view value) {
+    const auto lines = parse_number<std::size_t>(value, 0, posix::most_scrollback);
+    if (!lines) {
+        return "invalid number of lines " + quoted(value) + " for --scrollback (0 to " +
+               std::to_string(posix::most_scrollback) + ")";
+    }
+    options.platform.scrollback = *lines;
+    return {};
+}
+
+std::string set_host(Options& options, std::string_view value) {
+    return choose_host(options.host_choice, value);
+}
+
+std::string set_charset(Options& options, std::string_view value) {
+    return choose_charset(options.host_choice, value);
+}
+
+std::string set_colour(Options& options, std::string_view) {
+    options.host_choice.colour = true;
+    return {};
+}
+
+std::string set_no_colour(Options& options, std::string_view) {
+    options.host_choice.colour = false;
+    return {};
+}
+
+std::string set_quiet(Options& options, std::string_view) {
+    options.platform.quiet = true;
+    return {};
+}
+
+std::string set_help(Options& options, std::string_view) {
+    options.help = true;
+    return {};
+}
+
+std::string set_version(Options& options, std::string_view) {
+    options.version = true;
+    return {};
+}
+
+// In the order --help lists them.
+constexpr OptionRow rows[] = {
+    {.name = "com1",
+     .value_name = "LINE",
+     .apply = set_com1,
+     .help = "the line of COM1 (default: exec:$SHELL, else exec:/bin/sh); a LINE given "
+             "without an option is COM1's",                                                                                                        .kind = ValueKind::line                   },
+    {.name = "com2",
+     .value_name = "LINE",
+     .apply = set_com2,
+     .help = "the line of COM2 (default: none)",
+     .kind = ValueKind::line                                                                                                                                                                 },
+    {.name = "baud",
+     .letter = 'b',
+     .value_name = "N",
+     .apply = set_baud,
+     .help = "run serial devices and rfc2217: ports at N bit/s (115200, 921600, ...) whatever "
+             "SET UP B says",                                                                                                                                                                  .kind = ValueKind::number,
+     .choices = "9600 19200 38400 57600 115200 230400 460800 921600"},
+    {.name = "printer",
+     .value_name = "PATH",
+     .apply = set_printer,
+     .help = "print by appending to a file or device; '|COMMAND' prints through a command "
+             "(for example '|lpr')",                                                                                                                         .kind = ValueKind::file                                                                                                                                                                    },
+    {.name = "printer-text",
+     .apply = set_printer_text,
+     .help = "print UTF-8 text with LF line ends and no form feeds, for a file or a pipe "
+             "(default: the PC printer's bytes)"                                                                                         },
+    {.name = "mono",                                                  .apply = set_mono, .help = "a monochrome display (underline, no colours)"},
+    {.name = "drive",
+     .value_name = "X=DIR",
+     .apply = set_drive,
+     .help = "drive X: is the directory DIR (C: is always /)",
+     .kind = ValueKind::directory,
+     .repeats = true},
+    {.name = "settings",
+     .value_name = "DIR",
+     .apply = set_settings,
+     .help = "keep PARAMS.DAT and DIALER.DAT in DIR, created when missing (default: the "
+             "current directory)", .kind = ValueKind::directory                            },
+    {.name = "term",
+     .value_name = "NAME",
+     .apply = set_term,
+     .help = "TERM of the programs on exec: lines (default: nelmo, or vt102 where its "
+             "description is missing)",                                                                                                                              .kind = ValueKind::word,
+     .choices = "nelmo nelmo-am vt102 vt100"},
+    {.name = "escape-time",
+     .value_name = "MS",
+     .apply = set_escape_time,
+     .help = "a lone Esc is the Esc key after MS milliseconds (default 50); sooner, Esc and a "
+             "key are Alt and the key, unless your terminal reports keys unambiguously (kitty, "
+             "modifyOtherKeys)",                                                                                   .kind = ValueKind::number                                                                                                },
+    {.name = "scrollback",
+     .value_name = "N",
+     .apply = set_scrollback,
+     .help = "keep N lines that scrolled off the screen (default: 10000; 0: none)",
+     .kind = ValueKind::number                                                                                                                                                 },
+    {.name = "host",
+     .value_name = "KIND",
+     .apply = set_host,
+     .help = "linux: a host of today, UTF-8 text from the host (and the strings an xterm "
+             "takes swallowed), a UTF-8 locale for exec: programs, colours; the default for "
+             "the built-in shell line; vt102: a VT102 host on a 7-bit line, exactly as a VT102, "
+             "the default for every line you name",                                                                                                                   .kind = ValueKind::word,
+     .choices = "linux vt102"},
+    {.name = "charset",
+     .value_name = "SET",
+     .apply = set_charset,
+     .help = "utf-8: only the UTF-8 part of --host linux; vt102: not",
+     .kind = ValueKind::word,
+     .choices = "utf-8 vt102"},
+    {.name = "colour",
+     .also = "color",
+     .apply = set_colour,
+     .help = "only the colours of --host linux: SGR 30-49, 90-107 and 38/48 on the colour "
+             "display"                                                                                               },
+    {.name = "no-colour",
+     .also = "no-color",
+     .apply = set_no_colour,
+     .help = "no colours from the host, whatever --host says"                                                                                                                        },
+    {.name = "quiet",
+     .letter = 'q',
+     .apply = set_quiet,
+     .help = "do not wait for a key at the notice screen"                                                                                                                             },
+    {.name = "help",
+     .letter = 'h',
+     .apply = set_help,
+     .help = "show this text and exit",
+     .command_line_only = true},
+    {.name = "version",
+     .letter = 'V',
+     .apply = set_version,
+     .help = "show the version and exit",
+     .command_line_only = true                                                                                                                        },
+};
+
+// Two rows with one name or one letter would make the second unreachable.
+constexpr bool rows_are_distinct() {
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        for (std::size_t j = i + 1; j < std::size(rows); ++j) {
+            if (rows[i].name == rows[j].name) return false;
+            if (!rows[i].also.empty() && rows[i].also == rows[j].also) return false;
+            if (rows[i].letter != '\0' && rows[i].letter == rows[j].letter) return false;
+        }
+    }
+    return true;
+}
+static_assert(rows_are_distinct(), "two options share a name or a letter");
+static_assert(rows[0].name == "com1", "a LINE without an option is the first row's");
+
+} // namespace
+
+std::span<const OptionRow> option_rows() {
+    return rows;
+}
+
+const OptionRow* find_long_option(std::string_view name, bool& ambiguous) {
+    const OptionRow* found = nullptr;
+    ambiguous = false;
+    for (const auto& row : rows) {
+        if (row.name == name || (!row.also.empty() && row.also == name)) return &row;
+        const bool fits =
+            row.name.starts_with(name) || (!row.also.empty() && row.also.starts_with(name));
+        if (!name.empty() && fits) {
+            if (found != nullptr && found != &row) ambiguous = true;
+            found = &row;
+        }
+    }
+    return ambiguous ? nullptr : found;
+}
+
+const OptionRow* find_short_option(char letter) {
+    for (const auto& row : rows) {
+        if (row.letter != '\0' && row.letter == letter) return &row;
+    }
+    return nullptr;
+}
+
+const OptionRow& line_option() {
+    return rows[0];
+}
+
+std::span<const LineForm> line_forms() {
+    return line_form_rows;
+}
+
+} // namespace nelmo::app

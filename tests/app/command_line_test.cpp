@@ -1,0 +1,152 @@
+#include "app/option_table.hpp"
+#include "app/options.hpp"
+#include "app/usage.hpp"
+#include "tests/support/case_name.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace nelmo::app {
+namespace {
+
+// The words of `line` as a program's arguments, the program's name first.
+class Arguments {
+  public:
+    explicit Arguments(std::string_view line) {
+        words_.emplace_back("nelmo");
+        std::istringstream in{std::string(line)};
+        for (std::string word; in >> word;)
+            words_.push_back(word);
+        for (auto& word : words_)
+            pointers_.push_back(word.data());
+    }
+    std::span<char*> span() { return pointers_; }
+
+  private:
+    std::vector<std::string> words_;
+    std::vector<char*> pointers_;
+};
+
+ParsedOptions parse(std::string_view line) {
+    Arguments args(line);
+    return parse_options(args.span(), "/bin/zsh");
+}
+
+struct LineCase {
+    const char* what;
+    const char* args;
+    const char* com1; // COM1's line as named in messages
+    long baud = 0;
+    bool quiet = false;
+};
+
+class CommandLineGood : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(CommandLineGood, GivesTheLineAndOptions) {
+    const auto& c = GetParam();
+    const auto parsed = parse(c.args);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->platform.com[0].text, c.com1);
+    EXPECT_EQ(parsed.options->platform.baud, c.baud);
+    EXPECT_EQ(parsed.options->platform.quiet, c.quiet);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CommandLineGood,
+    ::testing::Values(
+        LineCase{"no line is the shell", "", "exec:/bin/zsh"},
+        LineCase{"a device after the speed", "-b 115200 /dev/ttyUSB0", "/dev/ttyUSB0", 115200},
+        LineCase{"the speed joined to its letter", "-b115200 /dev/ttyUSB0", "/dev/ttyUSB0", 115200},
+        LineCase{"the line before the options", "/dev/ttyS0 --baud=9600", "/dev/ttyS0", 9600},
+        LineCase{"every line form without an option", "exec:cat", "exec:cat"},
+        LineCase{"a network line without an option", "tcp:[::1]:3000", "tcp:[::1]:3000"},
+        LineCase{"--com1 as before", "--com1 rfc2217:pi:2000", "rfc2217:pi:2000"},
+        LineCase{"--com1= as before", "--com1=/dev/ttyS1", "/dev/ttyS1"},
+        LineCase{"a prefix of a long name", "--bau 300 /dev/ttyS0", "/dev/ttyS0", 300},
+        LineCase{"short forms grouped", "-qb 9600 /dev/ttyS0", "/dev/ttyS0", 9600, true},
+        LineCase{"the last speed counts", "-b 9600 --baud 300 /dev/ttyS0", "/dev/ttyS0", 300},
+        LineCase{"a line starting with a dash after --", "-q -- -odd", "-odd", 0, true},
+        LineCase{"quiet alone", "--quiet", "exec:/bin/zsh", 0, true}),
+    nelmo::testing::CaseName{});
+
+struct ErrorCase {
+    const char* what;
+    const char* args;
+    const char* error;
+};
+
+class CommandLineBad : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(CommandLineBad, SaysWhy) {
+    const auto parsed = parse(GetParam().args);
+    EXPECT_FALSE(parsed.options);
+    EXPECT_EQ(parsed.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, CommandLineBad,
+    ::testing::Values(
+        ErrorCase{"an unknown long option", "--no-such-option",
+                  "unrecognized option '--no-such-option'"},
+        ErrorCase{"an ambiguous prefix", "--com x", "ambiguous option '--com'"},
+        ErrorCase{"an unknown letter", "-x", "invalid option -- 'x'"},
+        ErrorCase{"a letter without its value", "-b", "option requires an argument -- 'b'"},
+        ErrorCase{"a long option without its value", "/dev/ttyS0 --baud",
+                  "option '--baud' requires an argument"},
+        ErrorCase{"a switch with a value", "--mono=1", "option '--mono' doesn't allow an argument"},
+        ErrorCase{"two lines", "/dev/ttyS0 /dev/ttyS1", "unexpected argument '/dev/ttyS1'"},
+        ErrorCase{"a line both ways", "--com1 /dev/ttyS0 /dev/ttyS1",
+                  "two lines for COM1: '/dev/ttyS0' with --com1 and '/dev/ttyS1'"},
+        ErrorCase{"a bad speed behind a good one", "-b fast -b 300",
+                  "invalid speed 'fast' for --baud (1 to 4294967295 bit/s)"},
+        ErrorCase{"a bad line", "--com2 exec:", "invalid line 'exec:' for --com2"},
+        ErrorCase{"text printing without a printer", "--printer-text",
+                  "option '--printer-text' needs --printer"}),
+    nelmo::testing::CaseName{});
+
+TEST(CommandLine, HelpAndVersionHaveTheirLetters) {
+    EXPECT_TRUE(parse("-h").options->help);
+    EXPECT_TRUE(parse("--help").options->help);
+    EXPECT_TRUE(parse("-V").options->version);
+    EXPECT_TRUE(parse("--vers").options->version);
+}
+
+// A prefix of both spellings of one option names that option, not two.
+TEST(CommandLine, SecondSpellingIsTheSameOption) {
+    EXPECT_EQ(parse("--color").options->host_choice.colour, true);
+    EXPECT_EQ(parse("--col").options->host_choice.colour, true);
+    EXPECT_EQ(parse("--no-col").options->host_choice.colour, false);
+}
+
+TEST(CommandLine, DrivesAddUp) {
+    const auto parsed = parse("--drive a=/mnt/a --drive B=/mnt/b");
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    const auto& drives = parsed.options->platform.drives;
+    ASSERT_EQ(drives.size(), 2U);
+    EXPECT_EQ(drives[0], (std::pair<char, std::string>{'A', "/mnt/a"}));
+    EXPECT_EQ(drives[1], (std::pair<char, std::string>{'B', "/mnt/b"}));
+}
+
+// --help is read in an 80-column terminal: no line may be wider.
+TEST(Usage, FitsEightyColumns) {
+    std::istringstream text(usage_text());
+    for (std::string line; std::getline(text, line);) {
+        EXPECT_LE(line.size(), 80U) << line;
+    }
+}
+
+TEST(Usage, ListsEveryOption) {
+    const std::string text = usage_text();
+    for (const auto& row : option_rows()) {
+        std::string forms = row.letter != '\0' ? std::string{'-', row.letter, ',', ' '} : "    ";
+        forms += "--" + std::string(row.name);
+        if (row.takes_value()) forms += " " + std::string(row.value_name);
+        EXPECT_NE(text.find("\n  " + forms), std::string::npos) << forms;
+    }
+}
+
+} // namespace
+} // namespace nelmo::app
