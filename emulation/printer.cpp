@@ -66,13 +66,23 @@ constexpr MediaCopyRow private_media_copy_rows[] = {
 constexpr auto media_copy_table = core::build_table<6>(media_copy_rows, no_copy);
 constexpr auto private_media_copy_table = core::build_table<6>(private_media_copy_rows, no_copy);
 
+// An I/O error: the printer has gone for good, not just out of paper or off line for a while.
+bool printer_gone(core::Terminal& t) {
+    return t.emulator.printer_count != 0 &&
+           (t.platform.printer().status() & platform::printer_io_error) != 0;
+}
+
 } // namespace
 
+// A printer that reports an I/O error has gone for good (its command ended, its file failed):
+// the requests to end a mode still act then, or the host's text would stay hidden in printer
+// controller mode for ever. A printer that is only not ready (out of paper) keeps the rule.
 void media_copy(core::Terminal& t, std::uint8_t) {
-    if (!printer_ready(t)) return;
     const auto& table =
         t.emulator.intermediates[0] == '?' ? private_media_copy_table : media_copy_table;
     const std::uint8_t value = t.emulator.params[0];
+    const bool ends_a_mode = value == 4;
+    if (!printer_ready(t) && !(ends_a_mode && printer_gone(t))) return;
     if (value < table.size()) table[value](t);
 }
 

@@ -299,6 +299,16 @@ printer_bytes)
     head -c 5 "$work/printed" | cmp -s - <(printf '\332\304\277 P') || fail "not code page 437"
     [[ $(head -c 82 "$work/printed" | tail -c 2 | od -An -tx1) == ' 0a 0d' ]] || fail "no LF CR"
     ;;
+printer_command_ended)
+    # A printer command that ends in printer controller mode: the printer has gone, the host's
+    # request to end the mode still acts, the text after it is shown, the command is reaped.
+    start 100 30 --printer '|head -c 10 >/dev/null' --com1 "exec:echo HOST-READY; read x; printf '\\033[5i'; seq 2000; printf '\\033[4i'; echo AFTER-THE-PRINT; exec sleep 600"
+    past_notice "HOST-READY"
+    keys Enter
+    wait_until "the text after the print" shows "AFTER-THE-PRINT"
+    hides "2000" || fail "the printer's text reached the screen"
+    wait_until "the printer command to be reaped" bash -c "! ps -o stat= --ppid $pid | grep -q Z"
+    ;;
 printer_text)
     # The same screen as UTF-8 text: LF line ends, no CR, no form feed.
     print_screen_into_file --printer-text

@@ -334,6 +334,34 @@ TEST_F(PrinterFromHost, TurningOffIsIgnoredWhileThePrinterIsOutOfPaper) {
     EXPECT_EQ(term.trimmed_row(0), "B");
 }
 
+struct GoneCase {
+    const char* what;
+    const char* on;  // the request that turns the mode on
+    const char* off; // the one that turns it off again
+};
+
+class PrinterGone : public PrinterFixture, public ::testing::WithParamInterface<GoneCase> {};
+
+// A printer that reports an I/O error has gone for good (a printer command that ended): the
+// host's request to end a mode still acts, so its later text is shown again.
+TEST_P(PrinterGone, TheHostStillEndsTheMode) {
+    const auto& c = GetParam();
+    install_printer();
+    term.receive(c.on);
+    term.platform.printer_port.status_value = platform::printer_io_error;
+    term.receive(std::string("lost") + c.off + "\rDONE");
+    EXPECT_EQ(e.printer_controller, 0) << c.what;
+    EXPECT_EQ(e.auto_print, 0) << c.what;
+    EXPECT_EQ(term.trimmed_row(0), "DONE") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrinterGone,
+                         ::testing::ValuesIn(std::vector<GoneCase>{
+                             {"printer controller mode", "\033[5i",  "\033[4i" },
+                             {"auto print",              "\033[?5i", "\033[?4i"},
+}),
+                         nelmo::testing::CaseName{});
+
 TEST_F(PrinterFromHost, PrintScreenOfTheRegion) {
     install_printer();
     term.t.settings.print_extent_full = 0;

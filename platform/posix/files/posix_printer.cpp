@@ -109,6 +109,7 @@ bool PosixPrinter::print(std::uint8_t byte) {
 }
 
 void PosixPrinter::flush() {
+    reap();
     if (fd_ < 0 && end_ > 0 && !fifo_.empty() && !failed_) open_fifo();
     std::size_t done = 0;
     while (fd_ >= 0 && done < end_) {
@@ -138,7 +139,19 @@ void PosixPrinter::lost() {
     if (fifo_.empty()) failed_ = true;
 }
 
+// Bytes still in the pipe when the command ended are lost with it.
+void PosixPrinter::reap() {
+    if (child_ <= 0) return;
+    const pid_t done = ::waitpid(child_, nullptr, WNOHANG);
+    if (done == 0 || (done < 0 && errno != ECHILD)) return;
+    child_ = -1;
+    end_ = 0;
+    if (fd_ >= 0) lost();
+    failed_ = true;
+}
+
 std::uint8_t PosixPrinter::status() {
+    reap();
     if (failed_) return printer_io_error;
     if (fd_ < 0) open_fifo();
     if (fd_ < 0) return printer_time_out;

@@ -42,6 +42,8 @@ class PosixPrinter final : public Printer {
     void open_fifo();
     // Writing failed for good: the command or the file went away, or the FIFO's reader did.
     void lost();
+    // A printer command that has ended is reaped, and its printer has gone.
+    void reap();
     void make_room_in_pipe();
     // At the end: what waits goes out, into a pipe made larger or to a printer that takes it
     // within a short while.
