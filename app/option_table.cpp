@@ -3,6 +3,7 @@
 #include "platform/posix/lines/custom_speed.hpp"
 #include "platform/posix/lines/line_kinds.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -153,6 +154,73 @@ std::string set_no_colour(Options& options, std::string_view) {
     return {};
 }
 
+// The words of a command, split at blanks (the command runs without a shell).
+std::vector<std::string> command_words(std::string_view text) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while ((at = text.find_first_not_of(" \t", at)) != std::string_view::npos) {
+        const std::size_t end = std::min(text.find_first_of(" \t", at), text.size());
+        words.emplace_back(text.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+struct ProtocolRow {
+    std::string_view name;
+    std::string_view send;
+    std::string_view receive;
+};
+
+// The protocols of lrzsz, by the commands that send and receive with them.
+constexpr ProtocolRow protocol_rows[] = {
+    {"zmodem",    "sz -vv",    "rz -vv"},
+    {"ymodem",    "sb -vv",    "rb -vv"},
+    {"xmodem-1k", "sx -vv -k", "rx -vv"},
+    {"xmodem",    "sx -vv",    "rx -vv"},
+};
+
+std::string set_download_dir(Options& options, std::string_view value) {
+    if (value.empty()) return "invalid directory '' for --download-dir";
+    options.platform.transfers.download_directory = std::string(value);
+    return {};
+}
+
+std::string set_protocol(Options& options, std::string_view value) {
+    const auto row = std::ranges::find(protocol_rows, value, &ProtocolRow::name);
+    if (row == std::end(protocol_rows)) {
+        return "invalid protocol " + quoted(value) +
+               " for --protocol (zmodem, ymodem, xmodem-1k or xmodem)";
+    }
+    options.platform.transfers.send_command = command_words(row->send);
+    options.platform.transfers.receive_command = command_words(row->receive);
+    return {};
+}
+
+std::string set_command(std::vector<std::string>& command, std::string_view option,
+                        std::string_view value) {
+    auto words = command_words(value);
+    if (words.empty()) return "invalid command '' for --" + std::string(option);
+    command = std::move(words);
+    return {};
+}
+
+std::string set_send_command(Options& options, std::string_view value) {
+    return set_command(options.platform.transfers.send_command, "send-command", value);
+}
+
+std::string set_receive_command(Options& options, std::string_view value) {
+    return set_command(options.platform.transfers.receive_command, "receive-command", value);
+}
+
+std::string set_zmodem_auto(Options& options, std::string_view value) {
+    if (value != "on" && value != "off") {
+        return "invalid value " + quoted(value) + " for --zmodem-auto (on or off)";
+    }
+    options.platform.transfers.auto_start = value == "on";
+    return {};
+}
+
 std::string set_quiet(Options& options, std::string_view) {
     options.platform.quiet = true;
     return {};
@@ -174,24 +242,24 @@ constexpr OptionRow rows[] = {
      .value_name = "LINE",
      .apply = set_com1,
      .help = "the line of COM1 (default: exec:$SHELL, else exec:/bin/sh); a LINE given "
-             "without an option is COM1's",                                                                                                        .kind = ValueKind::line                   },
+             "without an option is COM1's",                                                                                                        .kind = ValueKind::line                                 },
     {.name = "com2",
      .value_name = "LINE",
      .apply = set_com2,
      .help = "the line of COM2 (default: none)",
-     .kind = ValueKind::line                                                                                                                                                                 },
+     .kind = ValueKind::line                                                                                                                                                                               },
     {.name = "baud",
      .letter = 'b',
      .value_name = "N",
      .apply = set_baud,
      .help = "run serial devices and rfc2217: ports at N bit/s (115200, 921600, ...) whatever "
-             "SET UP B says",                                                                                                                                                                  .kind = ValueKind::number,
+             "SET UP B says",                                                                                                                                                                                .kind = ValueKind::number,
      .choices = "9600 19200 38400 57600 115200 230400 460800 921600"},
     {.name = "printer",
      .value_name = "PATH",
      .apply = set_printer,
      .help = "print by appending to a file or device; '|COMMAND' prints through a command "
-             "(for example '|lpr')",                                                                                                                         .kind = ValueKind::file                                                                                                                                                                    },
+             "(for example '|lpr')",                                                                                                                         .kind = ValueKind::file                                                                                                                                                                                  },
     {.name = "printer-text",
      .apply = set_printer_text,
      .help = "print UTF-8 text with LF line ends and no form feeds, for a file or a pipe "
@@ -207,7 +275,7 @@ constexpr OptionRow rows[] = {
      .value_name = "DIR",
      .apply = set_settings,
      .help = "keep PARAMS.DAT and DIALER.DAT in DIR, created when missing (default: the "
-             "current directory)", .kind = ValueKind::directory                            },
+             "current directory)", .kind = ValueKind::directory                                          },
     {.name = "term",
      .value_name = "NAME",
      .apply = set_term,
@@ -224,7 +292,7 @@ constexpr OptionRow rows[] = {
      .value_name = "N",
      .apply = set_scrollback,
      .help = "keep N lines that scrolled off the screen (default: 10000; 0: none)",
-     .kind = ValueKind::number                                                                                                                                                 },
+     .kind = ValueKind::number                                                                                                                                                               },
     {.name = "host",
      .value_name = "KIND",
      .apply = set_host,
@@ -248,10 +316,37 @@ constexpr OptionRow rows[] = {
      .also = "no-color",
      .apply = set_no_colour,
      .help = "no colours from the host, whatever --host says"                                                                                                                        },
+    {.name = "download-dir",
+     .value_name = "DIR",
+     .apply = set_download_dir,
+     .help = "receive files into DIR (default: the current directory)",
+     .kind = ValueKind::directory              },
+    {.name = "protocol",
+     .value_name = "NAME",
+     .apply = set_protocol,
+     .help = "send and receive files by zmodem (lrzsz's sz and rz, the default), ymodem (sb, "
+             "rb), xmodem-1k (sx -k, rx) or xmodem (sx, rx)",                                                                                                                       .kind = ValueKind::word,
+     .choices = "zmodem ymodem xmodem-1k xmodem"},
+    {.name = "send-command",
+     .value_name = "CMD",
+     .apply = set_send_command,
+     .help = "the program that sends files, given their names (default: sz -vv); its words "
+             "are split at blanks, without a shell",                                                                            .kind = ValueKind::word                                                                                                                                                                                   },
+    {.name = "receive-command",
+     .value_name = "CMD",
+     .apply = set_receive_command,
+     .help = "the program that receives files, in the download directory (default: rz -vv); "
+             "rx is given the name the receive command asks for",                                                                                      .kind = ValueKind::word                                                                                                                                              },
+    {.name = "zmodem-auto",
+     .value_name = "on|off",
+     .apply = set_zmodem_auto,
+     .help = "a host's ZMODEM start (sz or rz run there) begins the transfer (default: on)",
+     .kind = ValueKind::word,
+     .choices = "on off"},
     {.name = "quiet",
      .letter = 'q',
      .apply = set_quiet,
-     .help = "do not wait for a key at the notice screen"                                                                                                                             },
+     .help = "do not wait for a key at the notice screen"                                                                                                                },
     {.name = "help",
      .letter = 'h',
      .apply = set_help,
@@ -261,7 +356,7 @@ constexpr OptionRow rows[] = {
      .letter = 'V',
      .apply = set_version,
      .help = "show the version and exit",
-     .command_line_only = true                                                                                                                        },
+     .command_line_only = true                                                                                                                                                        },
 };
 
 // Two rows with one name or one letter would make the second unreachable.

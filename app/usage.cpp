@@ -105,6 +105,10 @@ std::string usage_text() {
     text += help_lines(frontend::history_view_help());
     text += "With --scrollback 0, Ctrl-] PgUp and Ctrl-] Up give Ctrl-PgUp and Up.\n"
             "\n"
+            "Files: Ctrl-] Ctrl-S asks for file names (Tab completes one) and sends them,\n"
+            "Ctrl-] Ctrl-R receives; the program (lrzsz's sz and rz by default) has the\n"
+            "line meanwhile, its progress shows in a window, and Ctrl-C or Ctrl-X cancels.\n"
+            "\n"
             "Ctrl-F1 SET UP, Ctrl-F8 quit (also Ctrl-] F8 or Ctrl-] *), Ctrl-F10 restart.\n"
             "\n"
             "Exit status: 0 when you quit, 1 when the start is refused (the reason is\n"

@@ -287,6 +287,9 @@ class Platform {
     // Words the ending path shows ("NELMO Terminated...", a refusal's messages), to be shown
     // in the user's own terminal once it is restored.
     virtual void exit_message(std::string_view text) = 0;
+    // The terminal shows ON LINE (its main loop has the line) or LOCAL (a local screen or a
+    // transfer of its own has it). What a frontend does with the line waits for ON LINE.
+    virtual void terminal_on_line(bool on) { (void)on; }
 
   private:
     VideoMemory video_;

@@ -163,10 +163,12 @@ void write_status_text(core::Terminal& t, int column, std::string_view text) {
 
 void show_online_label(core::Terminal& t) {
     show_field(t, Field::online_label, true);
+    t.platform.terminal_on_line(true);
 }
 
 void show_local_label(core::Terminal& t) {
     show_field(t, Field::local_label, true);
+    t.platform.terminal_on_line(false);
 }
 
 void show_kbd_locked(core::Terminal& t, bool locked) {

@@ -130,7 +130,27 @@ PosixPlatform::PosixPlatform(const PosixOptions& options)
         files_.map_drive(letter, directory);
     history().set_limit(options.scrollback);
     keys_.set_history_keys(options.scrollback > 0);
-    keys_.divert_to(&history_view_);
+    transfer_.set_next(&history_view_);
+    keys_.divert_to(&transfer_);
+}
+
+void PosixPlatform::terminal_on_line(bool on) {
+    transfer_.set_terminal_online(on);
+    for (const auto& line : lines_)
+        line->watch_for_zmodem(on && options_.transfers.auto_start);
+}
+
+void PosixPlatform::serve_transfer() {
+    const TimePoint now = clock_.now();
+    if (!transfer_.busy()) {
+        for (const auto& line : lines_) {
+            if (const auto start = line->take_zmodem_start()) {
+                transfer_.host_started(*line, *start, now);
+                break;
+            }
+        }
+    }
+    transfer_.pump(now);
 }
 
 PosixPlatform::~PosixPlatform() {
@@ -230,7 +250,14 @@ void PosixPlatform::refresh_screen(bool at_once) {
     const std::uint64_t generation = video().generation();
     const std::uint64_t view_generation = history_view_.generation();
     paint_buffer_.clear();
-    if (history_view_.is_open()) {
+    const std::uint64_t transfer_generation = transfer_.generation();
+    if (transfer_.overlay_shown()) {
+        overlay_frame_ =
+            history_view_.is_open() ? history_view_.frame() : video().cells(video().visible_page());
+        const auto cursor = transfer_.compose(overlay_frame_);
+        painter_.paint(overlay_frame_, cursor.value_or(CursorPosition{}),
+                       cursor ? CursorStyle::block : CursorStyle::hidden, paint_buffer_);
+    } else if (history_view_.is_open()) {
         painter_.paint(history_view_.frame(), history_view_.cursor(), CursorStyle::block,
                        paint_buffer_);
     } else {
@@ -239,13 +266,15 @@ void PosixPlatform::refresh_screen(bool at_once) {
     host_.write(paint_buffer_);
     painted_generation_ = generation;
     painted_view_generation_ = view_generation;
+    painted_transfer_generation_ = transfer_generation;
     last_paint_ = now;
 }
 
 bool PosixPlatform::paint_pending() {
     return host_.active() && !too_small_ &&
            (video().generation() != painted_generation_ ||
-            history_view_.generation() != painted_view_generation_);
+            history_view_.generation() != painted_view_generation_ ||
+            transfer_.generation() != painted_transfer_generation_);
 }
 
 // Timed waits keep to short sleeps; the idle wait sleeps until something is due.
@@ -260,6 +289,7 @@ void PosixPlatform::wait_idle(TimePoint next_change) {
 // A change to the screen is painted once the paint interval has passed since the last paint,
 // so a flood is painted about 60 times a second and its end within the interval.
 void PosixPlatform::sleep_until(TimePoint deadline) {
+    serve_transfer();
     refresh_screen(false);
     printer_.flush();
     files_.write_pending();
@@ -282,9 +312,10 @@ void PosixPlatform::sleep_until(TimePoint deadline) {
     for (const auto& line : lines_) {
         if (const auto at = line->next_service()) until = std::min(until, *at);
     }
+    if (const auto at = transfer_.next_step()) until = std::min(until, *at);
     if (until <= now) return;
 
-    std::array<pollfd, 5> fds{};
+    std::array<pollfd, 9> fds{};
     std::size_t count = 0;
     // A full key queue leaves the user's terminal unread: polling it would end every wait.
     fds[count++] = pollfd{keyboard_wanted() ? host_.input_fd() : -1, POLLIN, 0};
@@ -303,6 +334,14 @@ void PosixPlatform::sleep_until(TimePoint deadline) {
         owner[count] = line.get();
         fds[count++] = pollfd{line->poll_fd(), events, 0};
     }
+    // The transfer's descriptors come last; its step after the wait reads what they have.
+    const std::size_t transfer_slots = count;
+    for (const auto& poll : transfer_.polls()) {
+        if (poll.fd < 0) continue;
+        const short events =
+            static_cast<short>((poll.input ? POLLIN : 0) | (poll.output ? POLLOUT : 0));
+        fds[count++] = pollfd{poll.fd, events, 0};
+    }
     const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(until - now);
     timespec timeout{static_cast<time_t>(wait.count() / 1000000000),
                      static_cast<long>(wait.count() % 1000000000)};
@@ -313,7 +352,7 @@ void PosixPlatform::sleep_until(TimePoint deadline) {
         keyboard_readable_ = true;
         read_keyboard(true);
     }
-    for (std::size_t i = 1; i < count; ++i) {
+    for (std::size_t i = 1; i < transfer_slots; ++i) {
         if (fds[i].revents == 0) continue;
         if (owner[i] != nullptr) {
             owner[i]->mark_ready();
@@ -323,6 +362,7 @@ void PosixPlatform::sleep_until(TimePoint deadline) {
             host_.drain_wake();
         }
     }
+    if (transfer_.busy()) transfer_.pump(clock_.now());
 }
 
 } // namespace nelmo::platform::posix

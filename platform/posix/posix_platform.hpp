@@ -3,6 +3,7 @@
 #pragma once
 
 #include "frontend/history_frontend.hpp"
+#include "frontend/transfer_frontend.hpp"
 #include "platform/platform.hpp"
 #include "platform/posix/files/posix_files.hpp"
 #include "platform/posix/files/posix_printer.hpp"
@@ -36,6 +37,7 @@ struct PosixOptions {
     bool utf8 = false;       // the programs on exec: lines get a UTF-8 character set
     bool xterm_keys = false; // keys go out as xterm sends them, Alt as Meta
     bool quiet = false;      // the notice screen does not wait for a key
+    frontend::TransferOptions transfers;
 };
 
 class PosixClock final : public Clock {
@@ -101,7 +103,10 @@ class PosixPlatform final : public Platform {
     // The signal that ended the program, 0 if none.
     int ending_signal() const { return HostTerminal::termination_signal(); }
 
-    SerialLine& serial_line(int port_index) override { return *lines_[port_index & 1]; }
+    SerialLine& serial_line(int port_index) override {
+        active_port_ = port_index & 1;
+        return *lines_[active_port_];
+    }
     Keyboard& keyboard() override { return keyboard_; }
     Clock& clock() override { return clock_; }
     Printer& printer() override { return printer_; }
@@ -112,6 +117,7 @@ class PosixPlatform final : public Platform {
     void wait_idle(TimePoint next_change) override;
     bool termination_requested() override { return HostTerminal::termination_signal() != 0; }
     void exit_message(std::string_view text) override { exit_text_ += text; }
+    void terminal_on_line(bool on) override;
 
   private:
     friend class PosixKeyboard;
@@ -126,6 +132,8 @@ class PosixPlatform final : public Platform {
     // Sleeps in poll until input, a signal, the deadline, or the next paint or line service.
     void sleep_until(TimePoint deadline);
     void check_size();
+    // A host's ZMODEM start taken up, and the bytes of a running transfer moved.
+    void serve_transfer();
     static void on_line_chunk(void* self);
 
     PosixOptions options_;
@@ -139,6 +147,13 @@ class PosixPlatform final : public Platform {
     PosixMachine machine_;
     PosixFiles files_;
     std::array<std::unique_ptr<PosixLine>, 2> lines_;
+    int active_port_ = 0;
+    // Declared after the lines: it gives its line back before the lines go.
+    frontend::TransferFrontend transfer_{options_.transfers,
+                                         [this]() -> PosixLine& { return *lines_[active_port_]; },
+                                         [this] { beep(); }};
+    PageCells overlay_frame_{};
+    std::uint64_t painted_transfer_generation_ = 0;
     std::string exit_text_;
     std::string paint_buffer_;
     std::uint64_t painted_generation_ = ~std::uint64_t{0};

@@ -1,6 +1,6 @@
 // The hand-off of a line of the real machine: received bytes in bulk up to the next event of
-// another kind, no read of a drained descriptor until a poll says it is readable, and bytes sent
-// back to back written together.
+// another kind, no read of a drained descriptor until a poll says it is readable, bytes sent
+// back to back written together, and the line handed to a file-transfer program and back.
 #include "platform/posix/lines/posix_line.hpp"
 
 #include <gtest/gtest.h>
@@ -166,6 +166,77 @@ TEST(PosixLine, WritesAtOnceWhenTheGatheredBytesFillTheBuffer) {
     for (int i = 0; i < 1024; ++i)
         line.send('f');
     EXPECT_EQ(line.peer_reads(), std::string(1024, 'f'));
+}
+
+// What sz sends first: its command for a host that waits for it, then ZRQINIT.
+const std::string zrqinit = "rz\r**\030B00000000000000\r\x8a\x11";
+
+std::string taken_by_program(PosixLine& line) {
+    std::array<std::uint8_t, 256> bytes{};
+    const std::size_t got = line.take_for_program(bytes);
+    return std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(got));
+}
+
+TEST(PosixLine, AHostsZmodemStartIsHeldForTheProgramAfterTheTextBeforeIt) {
+    SocketLine line;
+    line.watch_for_zmodem(true);
+    line.peer_sends(zrqinit + "after");
+    std::array<std::uint8_t, 64> bytes{};
+    EXPECT_EQ(line.receive_bytes(bytes), 3u) << "the terminal gets the text before the header";
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 3), "rz\r");
+    line.peer_sends("later");
+    line.mark_ready();
+    EXPECT_EQ(line.receive_bytes(bytes), 0u) << "nothing more is read for the terminal";
+    EXPECT_FALSE(line.next_event(true));
+    EXPECT_EQ(line.take_zmodem_start(), ZmodemStart::receive);
+    EXPECT_FALSE(line.take_zmodem_start()) << "reported once";
+    EXPECT_EQ(taken_by_program(line), zrqinit.substr(3) + "after" + "later");
+}
+
+TEST(PosixLine, TheStartIsReportedOnlyOnceTheTerminalHasTheTextBeforeIt) {
+    SocketLine line;
+    line.watch_for_zmodem(true);
+    line.peer_sends(zrqinit);
+    std::array<std::uint8_t, 2> bytes{};
+    EXPECT_EQ(line.receive_bytes(bytes), 2u);
+    EXPECT_FALSE(line.take_zmodem_start()) << "one byte of the text is still to come";
+    EXPECT_EQ(line.receive_bytes(bytes), 1u);
+    EXPECT_EQ(line.take_zmodem_start(), ZmodemStart::receive);
+}
+
+TEST(PosixLine, UnwatchedTheHeaderIsReceivedAsItCame) {
+    SocketLine line;
+    line.peer_sends(zrqinit);
+    std::array<std::uint8_t, 64> bytes{};
+    EXPECT_EQ(line.receive_bytes(bytes), zrqinit.size());
+    EXPECT_FALSE(line.take_zmodem_start());
+}
+
+TEST(PosixLine, AProgramGetsTheBytesAndTheTerminalsOwnAreDropped) {
+    SocketLine line;
+    line.give_to_program(true);
+    line.peer_sends("for the program");
+    std::array<std::uint8_t, 64> bytes{};
+    EXPECT_EQ(line.receive_bytes(bytes), 0u);
+    EXPECT_EQ(taken_by_program(line), "for the program");
+    line.send('t');
+    line.send_from_program(std::array<std::uint8_t, 3>{'z', 'm', 'o'});
+    EXPECT_EQ(line.peer_reads(), "zmo") << "the terminal's byte does not reach the stream";
+    line.peer_sends("left over");
+    line.mark_ready();
+    line.give_to_program(false);
+    line.peer_sends("next");
+    const auto written = line.next_event(true);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->cause, SerialEvent::Cause::transmitter_empty) << "the program's bytes";
+    EXPECT_EQ(line.receive_bytes(bytes), 13u) << "the terminal has the line again";
+}
+
+TEST(PosixLine, TheProgramGetsTheDataOfBytesWithALineStatus) {
+    PipeLine line;
+    line.give_to_program(true);
+    line.send("a!b");
+    EXPECT_EQ(taken_by_program(line), "axb");
 }
 
 } // namespace

@@ -13,6 +13,8 @@ constexpr std::uint8_t esc = 0x1B;
 constexpr std::uint8_t backspace = 0x08;
 constexpr std::uint8_t del = 0x7F;
 constexpr std::uint8_t tab = 0x09;
+constexpr std::uint8_t ctrl_r = 0x12;
+constexpr std::uint8_t ctrl_s = 0x13;
 
 // Shifted digits on the US layout, '!' for 1 up to ')' for 0.
 constexpr std::string_view shifted_digits = "!@#$%^&*()";
@@ -27,6 +29,8 @@ constexpr PrefixHelp prefix_lines[] = {
     {"PgUp, Up",            "the history view, a page or a line back"         },
     {"Tab",                 "Shift-Tab"                                       },
     {"Space",               "hold screen on or off (Scroll Lock)"             },
+    {"Ctrl-S",              "send files (ZMODEM by sz, or the --send-command)"},
+    {"Ctrl-R",              "receive files (rz, or the --receive-command)"    },
     {"Ctrl-]",              "the byte Ctrl-] itself"                          },
 };
 
@@ -489,6 +493,10 @@ void KeyDecoder::emit(Key key) {
         deliver(Key{0, scan::shift_tab});
     } else if (c == ' ') {
         hold_ = !hold_;
+    } else if (c == ctrl_s) {
+        deliver(Key{0, frontend_scan::send_files});
+    } else if (c == ctrl_r) {
+        deliver(Key{0, frontend_scan::receive_files});
     }
 }
 

@@ -29,11 +29,13 @@ inline constexpr std::uint8_t history_page_back = 0xA0; // Ctrl-] PgUp
 inline constexpr std::uint8_t history_line_back = 0xA1; // Ctrl-] Up
 inline constexpr std::uint8_t wheel_back = 0xA2;
 inline constexpr std::uint8_t wheel_forward = 0xA3;
+inline constexpr std::uint8_t send_files = 0xA8;    // Ctrl-] Ctrl-S
+inline constexpr std::uint8_t receive_files = 0xA9; // Ctrl-] Ctrl-R
 } // namespace frontend_scan
 
 inline bool is_frontend_key(Key key) {
     return key.extended() && key.scan >= frontend_scan::history_page_back &&
-           key.scan <= frontend_scan::wheel_forward;
+           key.scan <= frontend_scan::receive_files;
 }
 
 // Takes keys before they are queued for the terminal: the frontend's own keys, and every key

@@ -44,24 +44,97 @@ void PosixLine::queue_output(std::span<const std::uint8_t> bytes) {
     output_.insert(output_.end(), bytes.begin(), bytes.end());
 }
 
+std::size_t PosixLine::read_raw(std::span<std::uint8_t> raw) {
+    for (;;) {
+        const ssize_t n = ::read(fd_, raw.data(), raw.size());
+        if (n > 0) return static_cast<std::size_t>(n);
+        drained_ = n < 0 && errno == EAGAIN;
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || errno != EAGAIN) lost();
+        return 0;
+    }
+}
+
+void PosixLine::decode_chunk(std::span<const std::uint8_t> raw) {
+    if (watching_zmodem_ && !given_to_program_) {
+        if (const auto header = zmodem_.scan(raw)) {
+            zmodem_held_.assign(raw.begin() + static_cast<std::ptrdiff_t>(header->begins),
+                                raw.end());
+            zmodem_start_ = header->start;
+            raw = raw.first(header->begins);
+        }
+    }
+    event_next_ = 0;
+    event_count_ = decode(raw, events_);
+}
+
 bool PosixLine::read_chunk() {
-    if (fd_ < 0 || (drained_ && !readable_)) return false;
+    if (fd_ < 0 || (drained_ && !readable_) || !for_terminal()) return false;
     std::array<std::uint8_t, chunk_size> raw; // filled by read before any of it is used
-    const ssize_t n = ::read(fd_, raw.data(), raw.size());
     readable_ = false;
-    drained_ = n < 0 && errno == EAGAIN;
-    if (n > 0) {
-        flush_output();
+    const std::size_t n = read_raw(raw);
+    if (n == 0) return false;
+    drained_ = false;
+    flush_output();
+    decode_chunk(std::span(raw.data(), n));
+    if (on_chunk_ != nullptr) on_chunk_(on_chunk_context_);
+    return event_count_ > 0;
+}
+
+void PosixLine::give_to_program(bool on) {
+    given_to_program_ = on;
+    if (on) return;
+    // What the program left unread, and a start seen meanwhile, are the transfer's leftovers.
+    event_next_ = event_count_ = 0;
+    zmodem_held_.clear();
+    zmodem_start_.reset();
+    zmodem_.reset();
+    mark_ready();
+}
+
+std::size_t PosixLine::take_for_program(std::span<std::uint8_t> into) {
+    std::size_t count = 0;
+    while (count < into.size()) {
+        if (has_buffered_input()) {
+            while (count < into.size() && event_next_ < event_count_)
+                into[count++] = events_[event_next_++].data;
+            continue;
+        }
+        if (!zmodem_held_.empty()) {
+            const std::vector<std::uint8_t> held = std::move(zmodem_held_);
+            zmodem_held_.clear();
+            event_next_ = 0;
+            event_count_ = decode(held, events_);
+            continue;
+        }
+        if (fd_ < 0) break;
+        std::array<std::uint8_t, chunk_size> raw; // filled by read before any of it is used
+        const std::size_t n = read_raw(raw);
+        if (n == 0) break;
         event_next_ = 0;
-        event_count_ = decode(std::span(raw.data(), static_cast<std::size_t>(n)), events_);
-        if (on_chunk_ != nullptr) on_chunk_(on_chunk_context_);
-        return event_count_ > 0;
+        event_count_ = decode(std::span(raw.data(), n), events_);
     }
-    if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-        lost();
-        return false;
-    }
-    return false;
+    return count;
+}
+
+void PosixLine::send_from_program(std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t byte : bytes)
+        encode(byte);
+    flush_output();
+}
+
+void PosixLine::watch_for_zmodem(bool on) {
+    if (on == watching_zmodem_) return;
+    watching_zmodem_ = on;
+    zmodem_.reset();
+}
+
+std::optional<ZmodemStart> PosixLine::take_zmodem_start() {
+    if (!zmodem_start_ || has_buffered_input()) return std::nullopt;
+    const auto start = zmodem_start_;
+    zmodem_start_.reset();
+    given_to_program_ = true;
+    return start;
 }
 
 std::optional<SerialEvent> PosixLine::next_event(bool may_receive) {
@@ -72,6 +145,7 @@ std::optional<SerialEvent> PosixLine::next_event(bool may_receive) {
     }
     may_receive_ = may_receive;
     if (!may_receive) return std::nullopt;
+    if (given_to_program_) return std::nullopt;
     if (!has_buffered_input() && !read_chunk()) return std::nullopt;
     return events_[event_next_++];
 }
@@ -82,6 +156,7 @@ std::size_t PosixLine::receive_bytes(std::span<std::uint8_t> into) {
     if (output_.size() >= gather_limit) flush_output();
     if (transmitter_interrupt_) return 0;
     may_receive_ = true;
+    if (given_to_program_) return 0;
     if (!has_buffered_input() && !read_chunk()) return 0;
     std::size_t count = 0;
     while (count < into.size() && event_next_ < event_count_ &&
@@ -97,6 +172,10 @@ std::size_t PosixLine::receive_bytes(std::span<std::uint8_t> into) {
 // would read a byte at a time. A line that is down keeps the byte: the transmitter stays busy
 // until the line is back.
 void PosixLine::transmit(std::uint8_t byte) {
+    if (given_to_program_) {
+        transmitter_interrupt_ = true;
+        return;
+    }
     encode(byte);
     if (fd_ >= 0 && output_.size() < gather_limit) {
         transmitter_interrupt_ = true;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/platform.hpp"
+#include "platform/posix/lines/zmodem_start.hpp"
 
 #include <array>
 #include <functional>
@@ -67,10 +68,30 @@ class PosixLine : public SerialLine {
     // What the platform's wait polls: the line's descriptor, for input only when the terminal
     // last asked for bytes (a full ring would otherwise end every wait at once).
     virtual int poll_fd() const { return fd_; }
-    bool wants_input() const { return fd_ >= 0 && may_receive_ && !has_buffered_input(); }
+    bool wants_input() const {
+        return fd_ >= 0 && may_receive_ && !has_buffered_input() && for_terminal();
+    }
     virtual bool wants_output() const { return fd_ >= 0 && !output_.empty(); }
     // Bytes already read that the terminal may take now: a wait must not sleep.
-    bool ready() const { return may_receive_ && has_buffered_input(); }
+    bool ready() const { return may_receive_ && has_buffered_input() && for_terminal(); }
+
+    // While a file-transfer program has the line, the terminal receives nothing and what it
+    // sends is dropped (a byte of its own would break the protocol's stream); the program's
+    // bytes take the two calls below. Given back, the line drops what is left of them.
+    void give_to_program(bool on);
+    // Received data bytes with the line's layer undone (telnet, error marks), at most
+    // `into.size()`, read from the line as far as it has them now.
+    std::size_t take_for_program(std::span<std::uint8_t> into);
+    // Bytes that go out through the line's layer (telnet escapes IAC), written as far as the
+    // line takes them now.
+    void send_from_program(std::span<const std::uint8_t> bytes);
+    std::size_t output_waiting() const { return output_.size(); }
+    bool is_up() const { return fd_ >= 0; }
+    // While on, what arrives is searched for a host's ZMODEM start: the bytes before it go to
+    // the terminal, the line holds those from it on and is read no further until a program
+    // takes it, and the start is reported once the terminal has taken the bytes before it.
+    void watch_for_zmodem(bool on);
+    std::optional<ZmodemStart> take_zmodem_start();
     // A poll found the descriptor ready (readable, writable or hung up).
     virtual void mark_ready() { readable_ = true; }
     // Time-driven work (reopening a line, a program's end); the next time it is due.
@@ -103,6 +124,7 @@ class PosixLine : public SerialLine {
     void retry_every_second();
     void stop_retrying() { retrying_ = false; }
     bool has_buffered_input() const { return event_next_ < event_count_; }
+    bool for_terminal() const { return !given_to_program_ && !zmodem_start_; }
     bool output_pending() const { return !output_.empty(); }
     // Reads one chunk into the event buffer; false when nothing came.
     bool read_chunk();
@@ -112,6 +134,10 @@ class PosixLine : public SerialLine {
 
   private:
     static constexpr std::size_t chunk_size = 4096;
+    // Reads one chunk of raw bytes; 0 when nothing came (a line that failed is lost()).
+    std::size_t read_raw(std::span<std::uint8_t> raw);
+    // The events of a chunk: what the terminal gets of it, cut where a ZMODEM start begins.
+    void decode_chunk(std::span<const std::uint8_t> raw);
     std::array<SerialEvent, chunk_size + 2> events_{};
     std::size_t event_count_ = 0;
     std::size_t event_next_ = 0;
@@ -123,6 +149,11 @@ class PosixLine : public SerialLine {
     bool drained_ = false; // the last read found nothing: wait for a poll to say there is more
     bool retrying_ = false;
     TimePoint next_retry_{};
+    bool given_to_program_ = false;
+    bool watching_zmodem_ = false;
+    ZmodemStartDetector zmodem_;
+    std::optional<ZmodemStart> zmodem_start_;
+    std::vector<std::uint8_t> zmodem_held_; // raw bytes from the start on
     void (*on_chunk_)(void*) = nullptr;
     void* on_chunk_context_ = nullptr;
 };
