@@ -37,6 +37,12 @@ constexpr auto longest_drain = 3s;
 constexpr auto result_time = 10s;
 // While an ended program's output is closed and it is not yet reaped, it is looked at again.
 constexpr auto reap_interval = 10ms;
+// A sender answers the receiver's ZFIN with "OO" at once; lrzsz's sz empties its terminal's
+// output as it ends, so on a pseudo-terminal the "OO" is often lost: after this long the
+// receiving program gets it from us, instead of waiting ten seconds and sending its ZFIN again
+// into the host's shell.
+constexpr auto over_and_out_wait = 500ms;
+constexpr std::uint8_t over_and_out = 'O';
 
 // Ten CAN and as many backspaces, which end any ZMODEM, YMODEM or XMODEM peer.
 constexpr std::array<std::uint8_t, 20> cancel_sequence{24, 24, 24, 24, 24, 24, 24, 24, 24, 24,
@@ -248,6 +254,9 @@ void TransferFrontend::run(std::vector<std::string> argv, TimePoint now) {
     text_.clear();
     to_program_.clear();
     to_program_sent_ = 0;
+    end_seen_.reset();
+    answered_fin_at_.reset();
+    over_and_out_ = 0;
     state_ = State::running;
     changed();
 }
@@ -319,19 +328,48 @@ void TransferFrontend::pump(TimePoint now) {
     }
 }
 
+bool TransferFrontend::feed_program(TimePoint now) {
+    if (answered_fin_at_) return feed_over_and_out(now);
+    if (to_program_.size() >= high_water) return false;
+    const std::size_t n = line_->take_for_program(buffer_);
+    to_program_.insert(to_program_.end(), buffer_.begin(),
+                       buffer_.begin() + static_cast<std::ptrdiff_t>(n));
+    return n > 0;
+}
+
+// What follows the "OO" is the host's text again (its shell's prompt): it stays in the line for
+// the terminal.
+bool TransferFrontend::feed_over_and_out(TimePoint now) {
+    bool moved = false;
+    while (over_and_out_ < 2) {
+        const auto next = line_->peek_for_program();
+        if (!next) break;
+        if (*next != over_and_out) {
+            answered_fin_at_ = now - over_and_out_wait;
+            break;
+        }
+        std::array<std::uint8_t, 1> byte{};
+        line_->take_for_program(byte);
+        to_program_.push_back(over_and_out);
+        ++over_and_out_;
+        moved = true;
+    }
+    if (over_and_out_ < 2 && now - *answered_fin_at_ >= over_and_out_wait) {
+        to_program_.insert(to_program_.end(), static_cast<std::size_t>(2 - over_and_out_),
+                           over_and_out);
+        over_and_out_ = 2;
+        moved = true;
+    }
+    return moved;
+}
+
 void TransferFrontend::pump_running(TimePoint now) {
     for (int round = 0; round < pump_rounds; ++round) {
-        bool moved = false;
         if (to_program_sent_ == to_program_.size()) {
             to_program_.clear();
             to_program_sent_ = 0;
         }
-        if (to_program_.size() < high_water) {
-            const std::size_t n = line_->take_for_program(buffer_);
-            to_program_.insert(to_program_.end(), buffer_.begin(),
-                               buffer_.begin() + static_cast<std::ptrdiff_t>(n));
-            moved = n > 0;
-        }
+        bool moved = feed_program(now);
         if (to_program_sent_ < to_program_.size()) {
             const std::size_t n =
                 program_->write_input(std::span(to_program_).subspan(to_program_sent_));
@@ -340,7 +378,11 @@ void TransferFrontend::pump_running(TimePoint now) {
         }
         if (line_->output_waiting() < high_water) {
             const std::size_t n = program_->read_output(buffer_);
-            if (n > 0) line_->send_from_program(std::span(buffer_.data(), n));
+            const auto sent = std::span(buffer_.data(), n);
+            if (kind_ == Kind::receive && !answered_fin_at_ && end_seen_.scan(sent)) {
+                answered_fin_at_ = now;
+            }
+            if (n > 0) line_->send_from_program(sent);
             moved = moved || n > 0;
         }
         moved = take_error_text() || moved;
@@ -394,8 +436,10 @@ std::array<TransferPoll, 4> TransferFrontend::polls() const {
     if (state_ != State::running && state_ != State::ending && state_ != State::draining) {
         return polls;
     }
-    const bool room = to_program_.size() < high_water;
-    polls[0] = TransferPoll{line_->is_up() ? line_->poll_fd() : -1, room, false};
+    // Once the session is over, what the host sends waits for the terminal.
+    const bool room =
+        state_ != State::running || (to_program_.size() < high_water && over_and_out_ < 2);
+    polls[0] = TransferPoll{line_->is_up() && room ? line_->poll_fd() : -1, true, false};
     if (state_ == State::draining || !program_) return polls;
     const bool to_send = to_program_sent_ < to_program_.size();
     polls[1] = TransferPoll{to_send ? program_->input_fd() : -1, false, true};
@@ -413,6 +457,7 @@ std::optional<TimePoint> TransferFrontend::next_step() const {
     switch (state_) {
     case State::running:
         if (program_->output_fd() < 0) sooner(platform::posix::steady_now() + reap_interval);
+        if (answered_fin_at_ && over_and_out_ < 2) sooner(*answered_fin_at_ + over_and_out_wait);
         break;
     case State::ending:
         sooner(std::min(give_up_, platform::posix::steady_now() + reap_interval));

@@ -94,6 +94,11 @@ class TransferFrontend final : public platform::posix::KeyDiversion {
     void finish(std::string result, TimePoint now);
     // What the program writes on its standard error goes to the overlay.
     bool take_error_text();
+    // Moves what the host sends to the program; true when something moved.
+    bool feed_program(TimePoint now);
+    // Once a receiving program has answered the host's ZFIN, only the "OO" that ends the
+    // session is its own.
+    bool feed_over_and_out(TimePoint now);
     std::string directory() const;
     std::string outcome(int status) const;
     void changed() { ++generation_; }
@@ -116,6 +121,9 @@ class TransferFrontend final : public platform::posix::KeyDiversion {
     std::vector<std::uint8_t> to_program_;
     std::size_t to_program_sent_ = 0;
     std::vector<std::uint8_t> buffer_;
+    platform::posix::ZmodemStartDetector end_seen_{1u << platform::posix::zfin};
+    std::optional<TimePoint> answered_fin_at_;
+    int over_and_out_ = 0; // of the two 'O's
     TimePoint give_up_{};
     TimePoint quiet_since_{};
     std::string result_;

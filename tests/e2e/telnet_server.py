@@ -10,10 +10,14 @@ ones, asks for the terminal type, sends data with a doubled IAC, then logs the d
 the client sends.
 MODE comport: agrees to the COM-PORT-OPTION, logs the client's port commands, reports
 modem states and line errors when DIR/cd-drop and DIR/parity exist.
+MODE program (`telnet_server.py program DIR -- PROGRAM [ARG...]`): binary mode both ways,
+then PROGRAM runs in the current directory with its input and output on the connection,
+IAC doubled on the way out and undone on the way in; the server ends with the program.
 """
 import os
 import select
 import socket
+import subprocess
 import sys
 import time
 
@@ -83,7 +87,46 @@ class Parser:
                     self.state = "sb"
 
 
+def serve_program(argv):
+    """Relays between the connection and the program until the program ends."""
+    send([IAC, WILL, BINARY, IAC, DO, BINARY, IAC, WILL, SGA])
+    agreed, settle = set(), time.monotonic() + 5
+    while agreed != {"WILL", "DO"} and time.monotonic() < settle:
+        if select.select([conn], [], [], 0.05)[0]:
+            for item in parser.feed(conn.recv(4096)):
+                if item[0] == "neg" and item[2] == BINARY:
+                    agreed.add(item[1])
+    child = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=open(os.path.join(where, "program.err"), "wb"))
+    out = child.stdout.fileno()
+    open_fds = [conn, out]
+    while time.monotonic() < end and out in open_fds:
+        ready, _, _ = select.select(open_fds, [], [], 0.05)
+        if conn in ready:
+            data = conn.recv(65536)
+            if not data:
+                break
+            if parser.state == "data" and IAC not in data:
+                child.stdin.write(data)
+            else:
+                child.stdin.write(bytes(item[1] for item in parser.feed(data) if item[0] == "data"))
+            child.stdin.flush()
+        if out in ready:
+            data = os.read(out, 65536)
+            if not data:
+                open_fds.remove(out)
+                continue
+            conn.setblocking(True)
+            send(data.replace(bytes([IAC]), bytes([IAC, IAC])))
+            conn.setblocking(False)
+    child.stdin.close()
+    log.write("exit %d\n" % child.wait())
+
+
 parser = Parser()
+if mode == "program":
+    serve_program(sys.argv[4:])
+    sys.exit(0)
 if mode == "terminal":
     send([IAC, DO, TTYPE, IAC, DO, NAWS, IAC, WILL, ECHO, IAC, WILL, SGA, IAC, DO, 99,
           IAC, WILL, 98, IAC, SB, TTYPE, 1, IAC, SE])

@@ -56,7 +56,7 @@ class PipeLine final : public TestLine {
     int writer_ = -1;
 };
 
-std::string received(PipeLine& line, std::size_t most) {
+std::string received(PosixLine& line, std::size_t most) {
     std::array<std::uint8_t, 64> bytes{};
     const std::size_t got = line.receive_bytes(std::span(bytes.data(), most));
     return std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(got));
@@ -169,18 +169,18 @@ TEST(PosixLine, WritesAtOnceWhenTheGatheredBytesFillTheBuffer) {
 }
 
 // What sz sends first: its command for a host that waits for it, then ZRQINIT.
-const std::string zrqinit = "rz\r**\030B00000000000000\r\x8a\x11";
+const std::string sz_start = "rz\r**\030B00000000000000\r\x8a\x11";
 
-std::string taken_by_program(PosixLine& line) {
+std::string taken_by_program(PosixLine& line, std::size_t most = 256) {
     std::array<std::uint8_t, 256> bytes{};
-    const std::size_t got = line.take_for_program(bytes);
+    const std::size_t got = line.take_for_program(std::span(bytes.data(), most));
     return std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(got));
 }
 
 TEST(PosixLine, AHostsZmodemStartIsHeldForTheProgramAfterTheTextBeforeIt) {
     SocketLine line;
     line.watch_for_zmodem(true);
-    line.peer_sends(zrqinit + "after");
+    line.peer_sends(sz_start + "after");
     std::array<std::uint8_t, 64> bytes{};
     EXPECT_EQ(line.receive_bytes(bytes), 3u) << "the terminal gets the text before the header";
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 3), "rz\r");
@@ -190,13 +190,13 @@ TEST(PosixLine, AHostsZmodemStartIsHeldForTheProgramAfterTheTextBeforeIt) {
     EXPECT_FALSE(line.next_event(true));
     EXPECT_EQ(line.take_zmodem_start(), ZmodemStart::receive);
     EXPECT_FALSE(line.take_zmodem_start()) << "reported once";
-    EXPECT_EQ(taken_by_program(line), zrqinit.substr(3) + "after" + "later");
+    EXPECT_EQ(taken_by_program(line), sz_start.substr(3) + "after" + "later");
 }
 
 TEST(PosixLine, TheStartIsReportedOnlyOnceTheTerminalHasTheTextBeforeIt) {
     SocketLine line;
     line.watch_for_zmodem(true);
-    line.peer_sends(zrqinit);
+    line.peer_sends(sz_start);
     std::array<std::uint8_t, 2> bytes{};
     EXPECT_EQ(line.receive_bytes(bytes), 2u);
     EXPECT_FALSE(line.take_zmodem_start()) << "one byte of the text is still to come";
@@ -206,9 +206,9 @@ TEST(PosixLine, TheStartIsReportedOnlyOnceTheTerminalHasTheTextBeforeIt) {
 
 TEST(PosixLine, UnwatchedTheHeaderIsReceivedAsItCame) {
     SocketLine line;
-    line.peer_sends(zrqinit);
+    line.peer_sends(sz_start);
     std::array<std::uint8_t, 64> bytes{};
-    EXPECT_EQ(line.receive_bytes(bytes), zrqinit.size());
+    EXPECT_EQ(line.receive_bytes(bytes), sz_start.size());
     EXPECT_FALSE(line.take_zmodem_start());
 }
 
@@ -222,14 +222,18 @@ TEST(PosixLine, AProgramGetsTheBytesAndTheTerminalsOwnAreDropped) {
     line.send('t');
     line.send_from_program(std::array<std::uint8_t, 3>{'z', 'm', 'o'});
     EXPECT_EQ(line.peer_reads(), "zmo") << "the terminal's byte does not reach the stream";
-    line.peer_sends("left over");
-    line.mark_ready();
+    line.peer_sends("OOleft over");
+    EXPECT_EQ(line.peek_for_program(), 'O');
+    EXPECT_EQ(taken_by_program(line, 2), "OO");
     line.give_to_program(false);
-    line.peer_sends("next");
+    line.peer_sends(" next");
     const auto written = line.next_event(true);
     ASSERT_TRUE(written);
     EXPECT_EQ(written->cause, SerialEvent::Cause::transmitter_empty) << "the program's bytes";
-    EXPECT_EQ(line.receive_bytes(bytes), 13u) << "the terminal has the line again";
+    EXPECT_EQ(line.receive_bytes(bytes), 9u) << "what the program left goes to the terminal";
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 9), "left over");
+    line.mark_ready();
+    EXPECT_EQ(received(line, 64), " next") << "the terminal has the line again";
 }
 
 TEST(PosixLine, TheProgramGetsTheDataOfBytesWithALineStatus) {

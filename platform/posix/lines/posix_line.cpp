@@ -60,7 +60,7 @@ void PosixLine::decode_chunk(std::span<const std::uint8_t> raw) {
         if (const auto header = zmodem_.scan(raw)) {
             zmodem_held_.assign(raw.begin() + static_cast<std::ptrdiff_t>(header->begins),
                                 raw.end());
-            zmodem_start_ = header->start;
+            zmodem_start_ = start_of(header->type);
             raw = raw.first(header->begins);
         }
     }
@@ -81,25 +81,19 @@ bool PosixLine::read_chunk() {
     return event_count_ > 0;
 }
 
+// What the program left unread goes to the terminal: the host's words after a transfer. A start
+// seen meanwhile is the transfer's own.
 void PosixLine::give_to_program(bool on) {
     given_to_program_ = on;
     if (on) return;
-    // What the program left unread, and a start seen meanwhile, are the transfer's leftovers.
-    event_next_ = event_count_ = 0;
     zmodem_held_.clear();
     zmodem_start_.reset();
     zmodem_.reset();
     mark_ready();
 }
 
-std::size_t PosixLine::take_for_program(std::span<std::uint8_t> into) {
-    std::size_t count = 0;
-    while (count < into.size()) {
-        if (has_buffered_input()) {
-            while (count < into.size() && event_next_ < event_count_)
-                into[count++] = events_[event_next_++].data;
-            continue;
-        }
+bool PosixLine::fill_for_program() {
+    while (!has_buffered_input()) {
         if (!zmodem_held_.empty()) {
             const std::vector<std::uint8_t> held = std::move(zmodem_held_);
             zmodem_held_.clear();
@@ -107,14 +101,28 @@ std::size_t PosixLine::take_for_program(std::span<std::uint8_t> into) {
             event_count_ = decode(held, events_);
             continue;
         }
-        if (fd_ < 0) break;
+        if (fd_ < 0) return false;
         std::array<std::uint8_t, chunk_size> raw; // filled by read before any of it is used
         const std::size_t n = read_raw(raw);
-        if (n == 0) break;
+        if (n == 0) return false;
         event_next_ = 0;
         event_count_ = decode(std::span(raw.data(), n), events_);
     }
+    return true;
+}
+
+std::size_t PosixLine::take_for_program(std::span<std::uint8_t> into) {
+    std::size_t count = 0;
+    while (count < into.size() && fill_for_program()) {
+        while (count < into.size() && event_next_ < event_count_)
+            into[count++] = events_[event_next_++].data;
+    }
     return count;
+}
+
+std::optional<std::uint8_t> PosixLine::peek_for_program() {
+    if (!fill_for_program()) return std::nullopt;
+    return events_[event_next_].data;
 }
 
 void PosixLine::send_from_program(std::span<const std::uint8_t> bytes) {

@@ -77,11 +77,13 @@ class PosixLine : public SerialLine {
 
     // While a file-transfer program has the line, the terminal receives nothing and what it
     // sends is dropped (a byte of its own would break the protocol's stream); the program's
-    // bytes take the two calls below. Given back, the line drops what is left of them.
+    // bytes take the calls below. Given back, the terminal receives what the program left.
     void give_to_program(bool on);
     // Received data bytes with the line's layer undone (telnet, error marks), at most
     // `into.size()`, read from the line as far as it has them now.
     std::size_t take_for_program(std::span<std::uint8_t> into);
+    // The next of them without taking it.
+    std::optional<std::uint8_t> peek_for_program();
     // Bytes that go out through the line's layer (telnet escapes IAC), written as far as the
     // line takes them now.
     void send_from_program(std::span<const std::uint8_t> bytes);
@@ -134,6 +136,9 @@ class PosixLine : public SerialLine {
 
   private:
     static constexpr std::size_t chunk_size = 4096;
+    // Decodes what is held or read until there are bytes for the program; false when the line
+    // has none now.
+    bool fill_for_program();
     // Reads one chunk of raw bytes; 0 when nothing came (a line that failed is lost()).
     std::size_t read_raw(std::span<std::uint8_t> raw);
     // The events of a chunk: what the terminal gets of it, cut where a ZMODEM start begins.

@@ -10,8 +10,6 @@ namespace {
 constexpr std::uint8_t zpad = '*';
 constexpr std::uint8_t zdle = 0x18;
 constexpr std::uint8_t hex_header = 'B';
-constexpr std::uint8_t zrqinit = 0;
-constexpr std::uint8_t zrinit = 1;
 
 std::optional<std::uint8_t> hex_value(std::uint8_t c) {
     if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
@@ -59,16 +57,21 @@ bool ZmodemStartDetector::find_start(std::span<const std::uint8_t> bytes, std::s
     return false;
 }
 
-std::optional<ZmodemStart> ZmodemStartDetector::finished() const {
+std::optional<ZmodemStart> start_of(std::uint8_t frame_type) {
+    if (frame_type == zrqinit) return ZmodemStart::receive;
+    if (frame_type == zrinit) return ZmodemStart::send;
+    return std::nullopt;
+}
+
+std::optional<std::uint8_t> ZmodemStartDetector::finished() const {
     std::uint16_t crc = 0;
     for (std::size_t i = 0; i < header_digits; i += 2) {
         crc = crc16(crc, static_cast<std::uint8_t>(digits_[i] << 4 | digits_[i + 1]));
     }
     if (crc != 0) return std::nullopt;
     const auto type = static_cast<std::uint8_t>(digits_[0] << 4 | digits_[1]);
-    if (type == zrqinit) return ZmodemStart::receive;
-    if (type == zrinit) return ZmodemStart::send;
-    return std::nullopt;
+    if (type >= 32 || (types_ & 1u << type) == 0) return std::nullopt;
+    return type;
 }
 
 std::optional<ZmodemHeader> ZmodemStartDetector::scan(std::span<const std::uint8_t> bytes) {
@@ -96,7 +99,7 @@ std::optional<ZmodemHeader> ZmodemStartDetector::scan(std::span<const std::uint8
         ++at;
         if (++matched_ == 2 + header_digits) {
             matched_ = 0;
-            if (const auto start = finished()) header = ZmodemHeader{*start, begins_, at};
+            if (const auto type = finished()) header = ZmodemHeader{*type, begins_, at};
         }
     }
     // The last two bytes seen, for pads before a ZDLE at the start of the next bytes.
