@@ -20,10 +20,20 @@ bool opens_view(Key key) {
            key == Key{0, frontend_scan::history_line_back};
 }
 
+// Ctrl-F8 ends the program from the view as from anywhere else: the view closes and the key
+// goes on to the terminal.
+bool ends_the_program(Key key) {
+    return key == Key{0, scan::ctrl_f8};
+}
+
 } // namespace
 
 bool HistoryFrontend::take(Key key) {
     if (view_.is_open()) {
+        if (ends_the_program(key)) {
+            carry_out(view_.close());
+            return false;
+        }
         carry_out(view_.handle(key));
         return true;
     }

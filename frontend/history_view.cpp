@@ -256,6 +256,16 @@ void HistoryView::copy_selection(ViewOutcome& outcome) {
     outcome.closed = true;
 }
 
+ViewOutcome HistoryView::close() {
+    ViewOutcome outcome;
+    if (!open_) return outcome;
+    open_ = false;
+    prompting_ = false;
+    outcome.closed = true;
+    ++generation_;
+    return outcome;
+}
+
 void HistoryView::leave(ViewOutcome& outcome) {
     outcome.closed = true;
 }

@@ -52,6 +52,8 @@ class HistoryView {
     // Opens over the terminal screen's rows 0-23, the cursor where the screen's cursor is.
     void open(const PageCells& screen, CursorPosition cursor);
     ViewOutcome handle(Key key);
+    // Closes it whatever it was doing (a search prompt included).
+    ViewOutcome close();
 
     // The picture: the view's rows over rows 0-23, and row 24 taken from `status_row` with the
     // view's field over its start, or the search prompt, or a message.

@@ -1062,6 +1062,14 @@ history_signal_while_viewing)
     expect_status 143
     mouse_is "0 0" || fail "mouse reports left on: $(mouse_flags)"
     ;;
+history_quit_while_viewing)
+    # The quit key ends the program from the history view, as from anywhere.
+    history_of_seq
+    keys C-] F8
+    expect_restored
+    expect_status 0
+    mouse_is "0 0" || fail "mouse reports left on: $(mouse_flags)"
+    ;;
 history_off)
     # No history: the prefix and PgUp give Ctrl-PgUp, which the application keypad sends.
     start 100 30 --scrollback 0 --com1 "exec:stty -icanon -echo; printf '\\033='; echo CAT-READY; exec cat -v"
