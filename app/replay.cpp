@@ -261,8 +261,10 @@ int replay(const ReplayOptions& options) {
 
     if (!feed.finish()) return failure_status;
     const std::string text = screen_text(t.video, options.attributes);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : failure_status;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if (written && std::fflush(stdout) == 0) return 0;
+    report("nelmo: cannot write the screen: " + std::string(std::strerror(errno)) + "\n");
+    return failure_status;
 }
 
 } // namespace

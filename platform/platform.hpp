@@ -234,6 +234,9 @@ class Files {
     // A close that fails leaves nothing to close again.
     virtual bool close_file(FileHandle& file) = 0;
     virtual bool delete_file(std::string_view path) = 0;
+    // Why the last create that failed did, in the system's words ("Read-only file system");
+    // empty when the system gave none.
+    virtual std::string failure_reason() const = 0;
 
     virtual std::uint8_t current_drive() = 0;
     // A drive that is not there leaves the default as it is.

@@ -38,6 +38,13 @@ void show(core::Terminal& t, std::string_view text) {
     emulation::display_message(t, text);
 }
 
+// The system's own reason on the line after a failure's text, where it gave one: the same
+// text stands for a full directory, a read-only disk, a FIFO or a device in the name's place.
+void show_failure_reason(core::Terminal& t) {
+    const std::string reason = t.platform.files().failure_reason();
+    if (!reason.empty()) show(t, "\n\r" + reason);
+}
+
 void show_prompt(core::Terminal& t, const DialogTexts& texts) {
     show(t, "\n\rCurrent default directory is\n\r>");
     show_directory_line(t);
@@ -98,6 +105,7 @@ Step receive_entry(core::Terminal& t, const std::string& text) {
     if (const Step room = make_room(t, file); room != Step::done) return room;
     if (!create_transfer_file(t, file)) {
         show(t, "\n\rNot enough directory space. Receive terminated");
+        show_failure_reason(t);
         return Step::cancel;
     }
     start_receiving(t);

@@ -189,6 +189,7 @@ class VirtualFiles final : public Files {
     bool commit_records(FileHandle& file) override;
     bool close_file(FileHandle& file) override;
     bool delete_file(std::string_view path) override;
+    std::string failure_reason() const override { return create_failure_reason; }
 
     std::uint8_t current_drive() override { return static_cast<std::uint8_t>(current_ - 'A'); }
     void select_drive(std::uint8_t drive) override;
@@ -210,10 +211,11 @@ class VirtualFiles final : public Files {
     std::map<std::string, std::vector<std::uint8_t>> files;
     std::set<std::string> directories; // full paths, "C:\DIR"
     bool fail_create = false;
-    bool fail_open = false;  // e.g. a file the user may not read
-    bool fail_read = false;  // reads report an error, nothing is delivered
-    bool fail_close = false; // closes fail, and the file is gone all the same
-    int failing_closes = 0;  // this many closes fail, the file kept open (a changed diskette)
+    std::string create_failure_reason; // what the system says when a create fails
+    bool fail_open = false;            // e.g. a file the user may not read
+    bool fail_read = false;            // reads report an error, nothing is delivered
+    bool fail_close = false;           // closes fail, and the file is gone all the same
+    int failing_closes = 0; // this many closes fail, the file kept open (a changed diskette)
     // Handle writes wait on their way as on a real disk: one beyond the free space reports
     // success, and its failure is told by the next write, commit_records or the close.
     bool write_behind = false;

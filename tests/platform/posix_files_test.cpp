@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace nelmo::platform::posix {
@@ -184,6 +185,31 @@ TEST_F(Files, DirectoriesAndDevicesAreNoTransferFiles) {
     EXPECT_FALSE(files.create_file("KEPT.TXT")) << "an existing file is not replaced";
     EXPECT_EQ(contents(dir / "KEPT.TXT"), "k");
 }
+
+struct NotCreatedCase {
+    const char* what;
+    std::string path;
+    std::string reason;
+};
+
+class NotCreated : public Files, public ::testing::WithParamInterface<NotCreatedCase> {};
+
+// A name taken by a FIFO, a device or a directory is told by what holds it, not as an existing
+// file.
+TEST_P(NotCreated, TellsWhy) {
+    const auto& c = GetParam();
+    ASSERT_EQ(::mkfifo((dir / "PIPE").c_str(), 0600), 0);
+    EXPECT_FALSE(files.create_file(c.path)) << c.what;
+    EXPECT_EQ(files.failure_reason(), c.reason) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotCreated,
+                         ::testing::ValuesIn(std::vector<NotCreatedCase>{
+                             {"a FIFO",              "PIPE",      "A FIFO, not a regular file"  },
+                             {"a device",            "/dev/full", "A device, not a regular file"},
+                             {"a directory",         "other",     "Is a directory"              },
+                             {"a missing directory", "none/FILE", "No such file or directory"   },
+}));
 
 TEST_F(Files, CurrentDirectoryOfDriveCIsTheProcesses) {
     EXPECT_EQ(files.current_drive(), 2);

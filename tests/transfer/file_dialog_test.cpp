@@ -157,6 +157,18 @@ TEST_F(Dialog, ADos1NameInABadFormatAsksAgain) {
     EXPECT_EQ(term.t.transfer.capture_active, 1);
 }
 
+// The text stands for any failed create; the system's reason follows on the next line.
+TEST_F(Dialog, AFailedCreateAddsTheSystemsReason) {
+    term.platform.disk.fail_create = true;
+    term.platform.disk.create_failure_reason = "Read-only file system";
+    command(ctrl_f3, "RO.TXT\r");
+    EXPECT_NE(screen().find("\nNot enough directory space. Receive terminated\n"
+                            "Read-only file system\n"),
+              std::string::npos)
+        << screen();
+    EXPECT_EQ(term.t.transfer.capture_active, 0);
+}
+
 TEST_F(Dialog, AFileThatCannotBeCreatedEndsTheReceiveAndTellsARequestingHost) {
     term.platform.disk.fail_create = true;
     term.platform.keys.type("LOCKED.TXT\r");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <exception>
 #include <fcntl.h>
@@ -196,13 +197,29 @@ bool PosixFiles::find_host(const std::string& host) {
            S_ISREG(st.st_mode);
 }
 
+// A name that is taken by something other than a regular file is told by what it is: the
+// system's own word for it would be "File exists".
+std::string PosixFiles::why_not_created(const std::string& host, int error_number) {
+    struct stat st {};
+    if (error_number == EEXIST && ::lstat(host.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+        if (S_ISFIFO(st.st_mode)) return "A FIFO, not a regular file";
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "A device, not a regular file";
+        if (!S_ISREG(st.st_mode)) return "Not a regular file";
+    }
+    return std::strerror(error_number);
+}
+
 std::optional<int> PosixFiles::create_host(const std::string& host, int flags) {
     int fd = -1;
     const auto create = [&] {
         fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | flags, 0666);
         return fd >= 0;
     };
-    if (attempt(create, writing) != Outcome::done) return std::nullopt;
+    if (attempt(create, writing) != Outcome::done) {
+        reason_ = why_not_created(host, errno);
+        return std::nullopt;
+    }
     return fd;
 }
 
@@ -349,6 +366,7 @@ std::optional<FileHandle> PosixFiles::open_file(std::string_view path) {
 // becomes a receive file.
 std::optional<FileHandle> PosixFiles::create_file(std::string_view path) {
     const auto resolved = resolve(path);
+    reason_.clear();
     if (!resolved) return std::nullopt;
     const auto fd = create_host(resolved->host, O_EXCL);
     if (!fd) return std::nullopt;

@@ -43,6 +43,7 @@ class PosixFiles final : public Files {
                                            std::span<std::uint8_t> record) override;
     bool write_record(FileHandle& file, std::span<const std::uint8_t> record) override;
     bool commit_records(FileHandle& file) override;
+    std::string failure_reason() const override { return reason_; }
     bool close_file(FileHandle& file) override;
     bool delete_file(std::string_view path) override;
 
@@ -79,6 +80,7 @@ class PosixFiles final : public Files {
     bool write_at(int& fd, std::int64_t start, std::span<const std::uint8_t> record);
     bool close_descriptor(int fd);
     bool find_host(const std::string& host);
+    static std::string why_not_created(const std::string& host, int error_number);
     std::optional<int> create_host(const std::string& host, int flags);
     std::string drive_directory(int drive) const;
 
@@ -98,6 +100,7 @@ class PosixFiles final : public Files {
     bool take_pending_failure(int fd);
 
     WriteBehind pending_;
+    std::string reason_; // why the last create failed
     int failed_fd_ = -1; // the handle whose records write_pending could not write
     std::array<std::string, 26> drives_{};
     std::string settings_;
