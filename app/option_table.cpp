@@ -154,6 +154,10 @@ std::string set_no_colour(Options& options, std::string_view) {
     return {};
 }
 
+std::string set_keys(Options& options, std::string_view value) {
+    return choose_keys(options.host_choice, value);
+}
+
 // The words of a command, split at blanks (the command runs without a shell).
 std::vector<std::string> command_words(std::string_view text) {
     std::vector<std::string> words;
@@ -242,24 +246,24 @@ constexpr OptionRow rows[] = {
      .value_name = "LINE",
      .apply = set_com1,
      .help = "the line of COM1 (default: exec:$SHELL, else exec:/bin/sh); a LINE given "
-             "without an option is COM1's",                                                                                                        .kind = ValueKind::line                                 },
+             "without an option is COM1's",                                                                                                        .kind = ValueKind::line                   },
     {.name = "com2",
      .value_name = "LINE",
      .apply = set_com2,
      .help = "the line of COM2 (default: none)",
-     .kind = ValueKind::line                                                                                                                                                                               },
+     .kind = ValueKind::line                                                                                                                                                                 },
     {.name = "baud",
      .letter = 'b',
      .value_name = "N",
      .apply = set_baud,
      .help = "run serial devices and rfc2217: ports at N bit/s (115200, 921600, ...) whatever "
-             "SET UP B says",                                                                                                                                                                                .kind = ValueKind::number,
+             "SET UP B says",                                                                                                                                                                  .kind = ValueKind::number,
      .choices = "9600 19200 38400 57600 115200 230400 460800 921600"},
     {.name = "printer",
      .value_name = "PATH",
      .apply = set_printer,
      .help = "print by appending to a file or device; '|COMMAND' prints through a command "
-             "(for example '|lpr')",                                                                                                                         .kind = ValueKind::file                                                                                                                                                                                  },
+             "(for example '|lpr')",                                                                                                                         .kind = ValueKind::file                                                                                                                                                                    },
     {.name = "printer-text",
      .apply = set_printer_text,
      .help = "print UTF-8 text with LF line ends and no form feeds, for a file or a pipe "
@@ -275,7 +279,7 @@ constexpr OptionRow rows[] = {
      .value_name = "DIR",
      .apply = set_settings,
      .help = "keep PARAMS.DAT and DIALER.DAT in DIR, created when missing (default: the "
-             "current directory)", .kind = ValueKind::directory                                          },
+             "current directory)", .kind = ValueKind::directory                            },
     {.name = "term",
      .value_name = "NAME",
      .apply = set_term,
@@ -292,12 +296,13 @@ constexpr OptionRow rows[] = {
      .value_name = "N",
      .apply = set_scrollback,
      .help = "keep N lines that scrolled off the screen (default: 10000; 0: none)",
-     .kind = ValueKind::number                                                                                                                                                               },
+     .kind = ValueKind::number                                                                                                                                                 },
     {.name = "host",
      .value_name = "KIND",
      .apply = set_host,
      .help = "linux: a host of today, UTF-8 text from the host (and the strings an xterm "
-             "takes swallowed), a UTF-8 locale for exec: programs, colours; the default for "
+             "takes swallowed), a UTF-8 locale for exec: programs, colours, the keys as xterm "
+             "sends them; the default for "
              "the built-in shell line; vt102: a VT102 host on a 7-bit line, exactly as a VT102, "
              "the default for every line you name",                                                                                                                   .kind = ValueKind::word,
      .choices = "linux vt102"},
@@ -316,27 +321,35 @@ constexpr OptionRow rows[] = {
      .also = "no-color",
      .apply = set_no_colour,
      .help = "no colours from the host, whatever --host says"                                                                                                                        },
+    {.name = "keys",
+     .value_name = "KEYS",
+     .apply = set_keys,
+     .help = "xterm: only the keys of --host linux: Home, End, PgUp, PgDn, Ins, Del, the cursor "
+             "keys and F1-F12, with Shift, Ctrl and Alt, as xterm sends them, and Alt as Meta "
+             "(ESC and the key); the local commands stay on Ctrl-] and Ctrl-F1 .. Ctrl-F10; "
+             "vt102: the VT102 keypad",                                                                                                                              .kind = ValueKind::word,
+     .choices = "xterm vt102"},
     {.name = "download-dir",
      .value_name = "DIR",
      .apply = set_download_dir,
      .help = "receive files into DIR (default: the current directory)",
-     .kind = ValueKind::directory              },
+     .kind = ValueKind::directory                                                                                                                        },
     {.name = "protocol",
      .value_name = "NAME",
      .apply = set_protocol,
      .help = "send and receive files by zmodem (lrzsz's sz and rz, the default), ymodem (sb, "
-             "rb), xmodem-1k (sx -k, rx) or xmodem (sx, rx)",                                                                                                                       .kind = ValueKind::word,
+             "rb), xmodem-1k (sx -k, rx) or xmodem (sx, rx)",                                                                                                            .kind = ValueKind::word,
      .choices = "zmodem ymodem xmodem-1k xmodem"},
     {.name = "send-command",
      .value_name = "CMD",
      .apply = set_send_command,
      .help = "the program that sends files, given their names (default: sz -vv); its words "
-             "are split at blanks, without a shell",                                                                            .kind = ValueKind::word                                                                                                                                                                                   },
+             "are split at blanks, without a shell",                                                                                                                    .kind = ValueKind::word                                                                                                                                },
     {.name = "receive-command",
      .value_name = "CMD",
      .apply = set_receive_command,
      .help = "the program that receives files, in the download directory (default: rz -vv); "
-             "rx is given the name the receive command asks for",                                                                                      .kind = ValueKind::word                                                                                                                                              },
+             "rx is given the name the receive command asks for",                                                                                                                        .kind = ValueKind::word },
     {.name = "zmodem-auto",
      .value_name = "on|off",
      .apply = set_zmodem_auto,
@@ -346,17 +359,17 @@ constexpr OptionRow rows[] = {
     {.name = "quiet",
      .letter = 'q',
      .apply = set_quiet,
-     .help = "do not wait for a key at the notice screen"                                                                                                                },
+     .help = "do not wait for a key at the notice screen"                                                                                                                         },
     {.name = "help",
      .letter = 'h',
      .apply = set_help,
      .help = "show this text and exit",
-     .command_line_only = true},
+     .command_line_only = true                                                                                                                                 },
     {.name = "version",
      .letter = 'V',
      .apply = set_version,
      .help = "show the version and exit",
-     .command_line_only = true                                                                                                                                                        },
+     .command_line_only = true                                                                                                                                                               },
 };
 
 // Two rows with one name or one letter would make the second unreachable.

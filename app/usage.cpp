@@ -80,7 +80,9 @@ constexpr std::string_view lines_paragraph =
 constexpr std::string_view keys_paragraph =
     "Keys: the terminal's keys reach the PC keys they name (F1-F10, with Shift, Ctrl and Alt; "
     "cursor and editing keys, also with Ctrl; Alt or Esc and a letter or digit for Alt-letter "
-    "and Alt-digit; Shift-Tab; Ctrl-Space for Ctrl-2; Backspace). For the keys your terminal "
+    "and Alt-digit; Shift-Tab; Ctrl-Space for Ctrl-2; Backspace). With --keys xterm (so with "
+    "the built-in shell line) those keys go to the host as xterm sends them and Alt and a key "
+    "is Meta; the PC's Alt keys are Ctrl-] and the letter or digit. For the keys your terminal "
     "or desktop keeps, press Ctrl-] and then:";
 
 } // namespace

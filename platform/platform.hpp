@@ -61,10 +61,18 @@ class SerialLine {
     virtual bool holds_back_itself() const = 0;
 };
 
-// A PC key: `code` is the character, or 0 for an extended key named by `scan`.
+// Modifier bits of a key, as xterm numbers them.
+inline constexpr std::uint8_t key_shift = 1;
+inline constexpr std::uint8_t key_alt = 2;
+inline constexpr std::uint8_t key_ctrl = 4;
+
+// A PC key: `code` is the character, or 0 for an extended key named by `scan`. Keys read for a
+// host that takes them as xterm sends them carry the modifiers held beyond what the scan code
+// says (Shift-Home, Ctrl-Shift-Right); 0 otherwise.
 struct Key {
     std::uint8_t code = 0;
     std::uint8_t scan = 0;
+    std::uint8_t modifiers = 0;
     bool extended() const { return code == 0; }
     friend bool operator==(const Key&, const Key&) = default;
 };

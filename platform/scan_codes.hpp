@@ -123,4 +123,8 @@ inline constexpr std::uint8_t alt_equals = 0x83;
 
 inline constexpr std::uint8_t ctrl_page_up = 0x84;
 
+// The keys of the later PC keyboard, beyond the key tables (where every key beeps).
+inline constexpr std::uint8_t f11 = 0x85;
+inline constexpr std::uint8_t f12 = 0x86;
+
 } // namespace nelmo::platform::scan

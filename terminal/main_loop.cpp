@@ -6,6 +6,7 @@
 #include "emulation/display.hpp"
 #include "emulation/utf8_text.hpp"
 #include "keyboard/key_tables.hpp"
+#include "keyboard/xterm_keys.hpp"
 #include "platform/cp437.hpp"
 #include "screen/status_line.hpp"
 #include "serial/receive.hpp"
@@ -50,20 +51,34 @@ emulation::Resume dispatch(Terminal& t, std::uint8_t byte) {
     return entry.resume;
 }
 
-void extended_key(Terminal& t, std::uint8_t scan) {
+// A string key: refused with a beep while the host has locked the keyboard.
+void send_key_string(Terminal& t, std::string_view string) {
+    if (t.emulator.kbd_locked == 1) {
+        beep(t);
+        return;
+    }
+    for (const char c : string)
+        serial::send_to_host(t, static_cast<std::uint8_t>(c));
+}
+
+// A host of today takes the cursor, editing and function keys as xterm sends them, in ANSI
+// mode; the local commands and VT52 mode keep the key tables.
+bool sent_as_xterm_key(Terminal& t, platform::Key key) {
+    if (!t.host.xterm_keys || t.settings.ansi_mode != 1) return false;
+    const auto string = keyboard::xterm_key_string(key, t.emulator.cursor_key_mode == 1);
+    if (!string) return false;
+    send_key_string(t, string->view());
+    return true;
+}
+
+void extended_key(Terminal& t, platform::Key key) {
+    if (sent_as_xterm_key(t, key)) return;
+    const std::uint8_t scan = key.scan;
     const auto entry = keyboard::look_up_key(*t.emulator.key_table, scan);
     switch (entry.action) {
     case keyboard::KeyAction::local_command: run_local_command(t, scan); return;
     case keyboard::KeyAction::beep: beep(t); return;
-    case keyboard::KeyAction::send_string:
-        if (t.emulator.kbd_locked == 1) {
-            beep(t);
-            return;
-        }
-        for (const char* p = entry.string; *p != '\0'; ++p) {
-            serial::send_to_host(t, static_cast<std::uint8_t>(*p));
-        }
-        return;
+    case keyboard::KeyAction::send_string: send_key_string(t, entry.string); return;
     }
 }
 
@@ -99,7 +114,7 @@ bool keyboard_step(Terminal& t) {
         return false;
     }
     if (key->extended()) {
-        extended_key(t, key->scan);
+        extended_key(t, *key);
     } else {
         ordinary_key(t, key->code);
     }

@@ -122,6 +122,7 @@ PosixPlatform::PosixPlatform(const PosixOptions& options)
         lines_[i]->set_on_chunk(on_line_chunk, this);
     }
     keys_.set_escape_time(options.escape_time);
+    keys_.set_xterm_keys(options.xterm_keys);
     machine_.equipment = equipment_word_for(options);
     machine_.quiet = options.quiet;
     machine_.addresses = {static_cast<std::uint16_t>(options.com[0].make ? 0x3F8 : 0),

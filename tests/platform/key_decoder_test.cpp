@@ -113,6 +113,53 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"prefix twice sends the prefix byte", "\035\035", {byte('\035')}},
         DecodeCase{"prefix and a key it does not map: nothing", "\035\rx", {byte('x')}}));
 
+std::vector<Key> decode_for_xterm(std::string_view input) {
+    KeyDecoder decoder;
+    decoder.set_xterm_keys(true);
+    const TimePoint start{};
+    decoder.feed(input, start);
+    decoder.expire(start + escape_timeout);
+    std::vector<Key> keys;
+    while (const auto key = decoder.next_key())
+        keys.push_back(*key);
+    return keys;
+}
+
+Key held(std::uint8_t s, std::uint8_t modifiers) {
+    return Key{0, s, modifiers};
+}
+
+class DecodesForXterm : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodesForXterm, IntoKeysWithTheirModifiers) {
+    const auto& c = GetParam();
+    EXPECT_EQ(decode_for_xterm(c.input), c.keys) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DecodesForXterm,
+    ::testing::Values(
+        DecodeCase{
+            "Shift-Home", "\033[1;2H", {held(scan::home, key_shift)}
+},
+        DecodeCase{"Ctrl-Left keeps its modifier", "\033[1;5D", {held(scan::left, key_ctrl)}},
+        DecodeCase{"Ctrl-Up too", "\033[1;5A", {held(scan::up, key_ctrl)}},
+        DecodeCase{"Shift-Del", "\033[3;2~", {held(scan::del, key_shift)}},
+        DecodeCase{"Ctrl-PgUp", "\033[5;5~", {held(scan::page_up, key_ctrl)}},
+        DecodeCase{"F11 and Shift-F12",
+                   "\033[23~\033[24;2~",
+                   {ext(scan::f11), held(scan::f12, key_shift)}},
+        DecodeCase{"Shift-F1", "\033[1;2P", {held(scan::f1, key_shift)}},
+        DecodeCase{"Ctrl-F1 stays the local command", "\033[1;5P", {ext(scan::ctrl_f1)}},
+        DecodeCase{"Ctrl-F8 too", "\033[19;5~", {ext(scan::ctrl_f8)}},
+        DecodeCase{"Ctrl-Shift-F5", "\033[15;6~", {held(scan::f5, key_shift | key_ctrl)}},
+        DecodeCase{"Alt is Meta", "\033b\033f", {byte('\033'), byte('b'), byte('\033'), byte('f')}},
+        DecodeCase{
+            "ESC O and a byte that is no key", "\033Oa", {byte('\033'), byte('O'), byte('a')}},
+        DecodeCase{"a reported Alt-b", "\033[98;3u", {byte('\033'), byte('b')}},
+        DecodeCase{"the prefix still gives the Alt keys", "\035b", {ext(scan::alt_b)}},
+        DecodeCase{"prefix F1 is Ctrl-F1", "\035\033OP", {ext(scan::ctrl_f1)}}));
+
 TEST(KeyDecoder, WaitsForTheRestOfASequence) {
     KeyDecoder decoder;
     const TimePoint start{};

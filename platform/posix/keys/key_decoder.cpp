@@ -55,12 +55,9 @@ Modifiers modifiers(int parameter) {
     return Modifiers{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
 }
 
-Key function_key(int index, Modifiers m) {
-    const auto n = static_cast<std::uint8_t>(index);
-    if (m.ctrl) return Key{0, static_cast<std::uint8_t>(scan::ctrl_f1 + n)};
-    if (m.alt) return Key{0, static_cast<std::uint8_t>(scan::alt_f1 + n)};
-    if (m.shift) return Key{0, static_cast<std::uint8_t>(scan::shift_f1 + n)};
-    return Key{0, static_cast<std::uint8_t>(scan::f1 + n)};
+// The modifier bits of a key's modifier parameter (1 + Shift 1, Alt 2, Ctrl 4).
+std::uint8_t modifier_bits(int parameter) {
+    return static_cast<std::uint8_t>(parameter > 1 ? (parameter - 1) & 0x07 : 0);
 }
 
 // The Ctrl form of a cursor or editing key, where the PC has one.
@@ -76,10 +73,6 @@ std::uint8_t ctrl_form(std::uint8_t code) {
     }
 }
 
-Key cursor_key(std::uint8_t code, Modifiers m) {
-    return Key{0, m.ctrl ? ctrl_form(code) : code};
-}
-
 std::optional<std::uint8_t> cursor_final(std::uint8_t final_byte) {
     switch (final_byte) {
     case 'A': return scan::up;
@@ -90,24 +83,6 @@ std::optional<std::uint8_t> cursor_final(std::uint8_t final_byte) {
     case 'F': return scan::end;
     default: return std::nullopt;
     }
-}
-
-// ESC [ n ~ keys.
-std::optional<Key> tilde_key(int code, Modifiers m) {
-    switch (code) {
-    case 1:
-    case 7: return cursor_key(scan::home, m);
-    case 2: return Key{0, scan::insert};
-    case 3: return Key{0, scan::del};
-    case 4:
-    case 8: return cursor_key(scan::end, m);
-    case 5: return cursor_key(scan::page_up, m);
-    case 6: return cursor_key(scan::page_down, m);
-    default: break;
-    }
-    if (code >= 11 && code <= 15) return function_key(code - 11, m);
-    if (code >= 17 && code <= 21) return function_key(code - 12, m);
-    return std::nullopt;
 }
 
 // The byte Ctrl and a key give, where there is one.
@@ -207,7 +182,7 @@ KeyDecoder::Parse KeyDecoder::decode_escape(std::size_t& used, bool settle) {
     if (second == '[') return decode_csi(used, settle);
     if (second == 'O') return decode_ss3(used, settle);
     if (const auto alt = alt_scan(second)) {
-        if (unambiguous_) {
+        if (alt_as_escape()) {
             escape_then_next(used);
             return Parse::done;
         }
@@ -232,7 +207,7 @@ KeyDecoder::Parse KeyDecoder::decode_csi(std::size_t& used, bool settle) {
             return Parse::done;
         }
         const std::uint8_t final_byte = pending_[3];
-        if (final_byte >= 'A' && final_byte <= 'E') emit(function_key(final_byte - 'A', {}));
+        if (final_byte >= 'A' && final_byte <= 'E') emit(function_key(final_byte - 'A', 1));
         used = 4;
         return Parse::done;
     }
@@ -260,7 +235,7 @@ KeyDecoder::Parse KeyDecoder::decode_csi(std::size_t& used, bool settle) {
         } else if (b >= 0x40 && b <= 0x7E) {
             used = i + 1;
             const std::size_t given = count + (digits || count > 0 ? 1 : 0);
-            const Modifiers m = modifiers(given >= 2 ? params[1] : 1);
+            const int modifier = given >= 2 ? params[1] : 1;
             if (marker != 0) {
                 note_reply(marker, b, std::span(params.data(), std::min(given, params.size())));
             } else if (b == 'u') {
@@ -268,11 +243,11 @@ KeyDecoder::Parse KeyDecoder::decode_csi(std::size_t& used, bool settle) {
             } else if (b == '~' && params[0] == 27 && given >= 3) {
                 report_key(params[2], params[1]);
             } else if (b == '~') {
-                if (const auto key = tilde_key(params[0], m)) emit(*key);
+                if (const auto key = tilde_key(params[0], modifier)) emit(*key);
             } else if (const auto cursor = cursor_final(b)) {
-                emit(cursor_key(*cursor, m));
+                emit(cursor_key(*cursor, modifier));
             } else if (b >= 'P' && b <= 'S') {
-                emit(function_key(b - 'P', m));
+                emit(function_key(b - 'P', modifier));
             } else if (b == 'Z') {
                 emit(Key{0, scan::shift_tab});
             }
@@ -297,14 +272,13 @@ KeyDecoder::Parse KeyDecoder::decode_ss3(std::size_t& used, bool settle) {
         }
         if (b == ';') continue;
         used = i + 1;
-        const Modifiers m = modifiers(modifier);
         if (b >= 'P' && b <= 'S') {
-            emit(function_key(b - 'P', m));
+            emit(function_key(b - 'P', modifier));
         } else if (const auto cursor = cursor_final(b)) {
-            emit(cursor_key(*cursor, m));
+            emit(cursor_key(*cursor, modifier));
         } else if (const auto keypad = keypad_byte(b)) {
             byte_key(*keypad);
-        } else if (unambiguous_) {
+        } else if (alt_as_escape()) {
             escape_then_next(used);
         } else {
             // ESC O and a byte that is no key: Alt-O, then the byte.
@@ -314,7 +288,7 @@ KeyDecoder::Parse KeyDecoder::decode_ss3(std::size_t& used, bool settle) {
         return Parse::done;
     }
     if (!settle) return Parse::incomplete;
-    if (unambiguous_) {
+    if (alt_as_escape()) {
         escape_then_next(used);
         return Parse::done;
     }
@@ -357,10 +331,59 @@ void KeyDecoder::escape_then_next(std::size_t& used) {
     used = 1;
 }
 
+Key KeyDecoder::function_key(int index, int modifier_parameter) const {
+    const auto n = static_cast<std::uint8_t>(index);
+    if (xterm_keys_) {
+        const std::uint8_t bits = modifier_bits(modifier_parameter);
+        // Ctrl-F1 .. Ctrl-F10 stay the local commands.
+        if (bits == key_ctrl && index < scan::function_keys) {
+            return Key{0, static_cast<std::uint8_t>(scan::ctrl_f1 + n)};
+        }
+        if (index >= scan::function_keys) {
+            return Key{0, index == scan::function_keys ? scan::f11 : scan::f12, bits};
+        }
+        return Key{0, static_cast<std::uint8_t>(scan::f1 + n), bits};
+    }
+    const Modifiers m = modifiers(modifier_parameter);
+    if (m.ctrl) return Key{0, static_cast<std::uint8_t>(scan::ctrl_f1 + n)};
+    if (m.alt) return Key{0, static_cast<std::uint8_t>(scan::alt_f1 + n)};
+    if (m.shift) return Key{0, static_cast<std::uint8_t>(scan::shift_f1 + n)};
+    return Key{0, static_cast<std::uint8_t>(scan::f1 + n)};
+}
+
+Key KeyDecoder::cursor_key(std::uint8_t code, int modifier_parameter) const {
+    if (xterm_keys_) return Key{0, code, modifier_bits(modifier_parameter)};
+    return Key{0, modifiers(modifier_parameter).ctrl ? ctrl_form(code) : code};
+}
+
+// ESC [ n ~ keys.
+std::optional<Key> KeyDecoder::tilde_key(int code, int modifier_parameter) const {
+    switch (code) {
+    case 1:
+    case 7: return cursor_key(scan::home, modifier_parameter);
+    case 2: return cursor_key(scan::insert, modifier_parameter);
+    case 3: return cursor_key(scan::del, modifier_parameter);
+    case 4:
+    case 8: return cursor_key(scan::end, modifier_parameter);
+    case 5: return cursor_key(scan::page_up, modifier_parameter);
+    case 6: return cursor_key(scan::page_down, modifier_parameter);
+    default: break;
+    }
+    if (code >= 11 && code <= 15) return function_key(code - 11, modifier_parameter);
+    if (code >= 17 && code <= 21) return function_key(code - 12, modifier_parameter);
+    if (xterm_keys_ && (code == 23 || code == 24))
+        return function_key(code - 13, modifier_parameter);
+    return std::nullopt;
+}
+
 // A key reported as its code and modifiers (kitty's CSI u, xterm's and tmux's CSI 27 ~).
 void KeyDecoder::report_key(int code, int modifier_parameter) {
-    const Modifiers m = modifiers(modifier_parameter);
+    Modifiers m = modifiers(modifier_parameter);
     if (m.alt) unambiguous_ = true; // this terminal sends Alt as a report, never as ESC
+    if (m.alt && xterm_keys_) {
+        byte_key(esc); // Meta
+        m.alt = false;
+    }
     if (code == tab && m.shift) {
         emit(Key{0, scan::shift_tab});
         return;

@@ -67,6 +67,10 @@ class KeyDecoder {
         return pending_since_ + escape_time_;
     }
     void set_escape_time(Duration time) { escape_time_ = time; }
+    // Keys for a host that takes them as xterm sends them: every modifier of the cursor,
+    // editing and function keys kept with the key (F11 and F12 too), and Alt as Meta (ESC
+    // and the key) instead of the PC's Alt keys, which the command prefix still gives.
+    void set_xterm_keys(bool on) { xterm_keys_ = on; }
 
     std::optional<Key> next_key();
     bool has_key() const { return !keys_.empty(); }
@@ -98,6 +102,12 @@ class KeyDecoder {
     Parse decode_ss3(std::size_t& used, bool settle);
     Parse decode_utf8(std::size_t& used, bool settle);
     void report_key(int code, int modifier_parameter);
+    Key function_key(int index, int modifier_parameter) const;
+    Key cursor_key(std::uint8_t code, int modifier_parameter) const;
+    std::optional<Key> tilde_key(int code, int modifier_parameter) const;
+    // Alt and a key give ESC and the key: a terminal that reports Esc and Alt itself sends
+    // ESC only for the Esc key, and a host of today takes Alt as Meta.
+    bool alt_as_escape() const { return unambiguous_ || xterm_keys_; }
     void note_reply(std::uint8_t marker, std::uint8_t final_byte, std::span<const int> params);
     void escape_then_next(std::size_t& used);
     Parse decode_sgr_mouse(std::size_t& used, bool settle);
@@ -114,6 +124,7 @@ class KeyDecoder {
     Duration escape_time_ = escape_timeout;
     // The terminal reports Esc and Alt unambiguously, so ESC and a letter are two keys.
     bool unambiguous_ = false;
+    bool xterm_keys_ = false;
     KeyQueue keys_;
     bool prefix_ = false;
     bool hold_ = false;
