@@ -30,8 +30,8 @@ int terminal_main(std::span<char*> args) {
     auto& platform_options = options.platform;
     platform_options.terminfo_dir = platform::posix::find_terminfo_dir(
         platform::posix::executable_directory(), NELMO_TERMINFO_RELATIVE);
-    platform_options.term =
-        platform::posix::program_term(platform_options.term, platform_options.terminfo_dir);
+    platform_options.term = platform::posix::program_term(
+        platform_options.term, platform_options.terminfo_dir, options.host.xterm_keys);
 
     platform::posix::PosixPlatform machine(options.platform);
     if (const auto error = machine.open(); !error.empty()) return refuse(error, exit_refused);

@@ -55,6 +55,9 @@ TEST(ProgramTerm, TheUsersChoiceThenNelmoWhereDescribedThenVt102) {
     EXPECT_EQ(program_term("vt100", "/usr/share/terminfo"), "vt100");
     EXPECT_EQ(program_term("", "/usr/share/terminfo"), "nelmo");
     EXPECT_EQ(program_term("", ""), "vt102");
+    EXPECT_EQ(program_term("", "/usr/share/terminfo", true), "nelmo-color");
+    EXPECT_EQ(program_term("vt100", "/usr/share/terminfo", true), "vt100");
+    EXPECT_EQ(program_term("", "", true), "vt102");
 }
 
 TEST(ExecutableDirectory, IsTheDirectoryOfThisTest) {

@@ -36,9 +36,11 @@ std::string find_terminfo_dir(const std::string& binary_directory,
     return {};
 }
 
-std::string program_term(const std::string& chosen, const std::string& terminfo_dir) {
+std::string program_term(const std::string& chosen, const std::string& terminfo_dir,
+                         bool xterm_keys) {
     if (!chosen.empty()) return chosen;
-    return terminfo_dir.empty() ? "vt102" : "nelmo";
+    if (terminfo_dir.empty()) return "vt102";
+    return xterm_keys ? "nelmo-color" : "nelmo";
 }
 
 } // namespace nelmo::platform::posix

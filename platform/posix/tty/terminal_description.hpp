@@ -16,8 +16,9 @@ std::string executable_directory();
 std::string find_terminfo_dir(const std::string& binary_directory,
                               std::string_view installed_relative);
 
-// TERM for the program: `chosen` when the user gave one, else nelmo where its description
-// was found, else vt102.
-std::string program_term(const std::string& chosen, const std::string& terminfo_dir);
+// TERM for the program: `chosen` when the user gave one, else nelmo (nelmo-color for a host
+// that takes the keys as xterm sends them) where the description was found, else vt102.
+std::string program_term(const std::string& chosen, const std::string& terminfo_dir,
+                         bool xterm_keys = false);
 
 } // namespace nelmo::platform::posix
