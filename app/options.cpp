@@ -42,6 +42,15 @@ std::string add_operand_line(std::vector<Setting>& settings, const std::string& 
     return {};
 }
 
+// The format devices and rfc2217: ports are pinned to: the one asked for, else 8N1 for a
+// pinned speed (a speed of today's adapters, which run 8N1) or a host that speaks UTF-8 (which
+// needs the eighth bit); else none, and SET UP B's format holds.
+std::optional<platform::posix::LineFormat> line_format(const Options& options) {
+    if (options.format) return options.format;
+    if (options.platform.baud > 0 || options.host.utf8) return platform::posix::eight_none_one;
+    return std::nullopt;
+}
+
 } // namespace
 
 ParsedOptions parse_options(std::span<char*> args, const char* shell) {
@@ -63,6 +72,7 @@ ParsedOptions parse_options(std::span<char*> args, const char* shell) {
     options.host = options.host_choice.resolve(!com1.make);
     options.platform.utf8 = options.host.utf8;
     options.platform.xterm_keys = options.host.xterm_keys;
+    options.platform.format = line_format(options);
     if (!com1.make) com1 = platform::posix::shell_line(shell != nullptr ? shell : "");
     return {options, {}};
 }

@@ -15,7 +15,8 @@ namespace nelmo::app {
 struct Options {
     platform::posix::PosixOptions platform;
     HostChoice host_choice;
-    core::HostPreset host; // resolved once the line of COM1 is known
+    std::optional<platform::posix::LineFormat> format; // --format as given
+    core::HostPreset host;                             // resolved once the line of COM1 is known
     bool help = false;
     bool version = false;
 };

@@ -59,6 +59,9 @@ class SerialLine {
     // A line that holds its sender back by itself (a program on a pseudo-terminal) gets no
     // flow-control XOFF: the terminal takes bytes from it only below the XOFF threshold.
     virtual bool holds_back_itself() const = 0;
+    // The speed and format the line runs with whatever the line parameters say ("115200
+    // 8N1"), when the command line set them; empty otherwise.
+    virtual std::string command_line_settings() const { return {}; }
 };
 
 // Modifier bits of a key, as xterm numbers them.

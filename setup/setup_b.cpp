@@ -21,6 +21,7 @@ namespace {
 namespace scan = platform::scan;
 
 constexpr int line_row = 20;
+constexpr int pinned_row = 21;
 constexpr int parity_column = 3;
 constexpr int speed_column = 14;
 constexpr int switch_row = 23;
@@ -131,6 +132,10 @@ std::string bottom_rows(core::Terminal& t) {
     const auto step = data_parity_step(s.line_parameters);
     text.replace(line + parity_column, 2, step ? data_parity_steps[*step].text : "??");
     text.replace(line + speed_column, 4, speed_text(s.line_parameters));
+    if (const std::string pinned = t.line().command_line_settings(); !pinned.empty()) {
+        text.insert(row_start(pinned_row - 18),
+                    " Line " + pinned + " from the command line" + " (stored: P= and T/R= above)");
+    }
     const std::size_t switches = row_start(switch_row - 18);
     for (int index = 0; index < core::feature_switch_count; ++index) {
         text[switches + static_cast<std::size_t>(switch_column(index))] =

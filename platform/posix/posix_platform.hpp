@@ -8,6 +8,7 @@
 #include "platform/posix/files/posix_files.hpp"
 #include "platform/posix/files/posix_printer.hpp"
 #include "platform/posix/keys/key_decoder.hpp"
+#include "platform/posix/lines/line_settings.hpp"
 #include "platform/posix/lines/posix_line.hpp"
 #include "platform/posix/tty/host_terminal.hpp"
 #include "platform/posix/tty/screen_painter.hpp"
@@ -24,8 +25,9 @@ inline constexpr std::size_t most_scrollback = 1000000;
 
 struct PosixOptions {
     std::array<LineOption, 2> com{};
-    long baud = 0;       // pins the speed of device lines
-    std::string printer; // a path, or '|' and a command; empty: no printer
+    long baud = 0;                    // pins the speed of device lines
+    std::optional<LineFormat> format; // pins their data bits, parity and stop bits
+    std::string printer;              // a path, or '|' and a command; empty: no printer
     bool printer_text = false;
     bool monochrome = false;
     Duration escape_time = escape_timeout; // how long a lone ESC waits to become the Esc key

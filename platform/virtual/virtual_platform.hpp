@@ -60,6 +60,7 @@ class VirtualLine final : public SerialLine {
     void set_break(bool on) override;
     void shut_down() override { shut_down_count++; }
     bool holds_back_itself() const override { return holds_back; }
+    std::string command_line_settings() const override { return pinned; }
 
     std::vector<std::uint8_t> sent;
     // A scripted host: called with each byte sent, after it is recorded.
@@ -73,6 +74,7 @@ class VirtualLine final : public SerialLine {
     int shut_down_count = 0;
     bool stuck = false;                     // the transmitter never reports empty
     bool holds_back = false;                // behaves like a program on a pseudo-terminal
+    std::string pinned;                     // the speed and format a command line set
     std::uint8_t modem_status_value = 0xB0; // CD, DSR, CTS
 
   private:

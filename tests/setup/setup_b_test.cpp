@@ -54,6 +54,13 @@ TEST_F(SetUpB, ShowsThePortFoundAtStartUp) {
     EXPECT_EQ(row(18), "     V7.X      MODEM :  COM2           PRINTER");
 }
 
+TEST_F(SetUpB, SaysWhatTheCommandLineSetsOfTheLine) {
+    term.platform.com1.pinned = "115200 8N1";
+    run("5\033");
+    EXPECT_EQ(row(20), " P=7N     T/R= 300    FDXA               LPT1") << "the stored values";
+    EXPECT_EQ(row(21), " Line 115200 8N1 from the command line (stored: P= and T/R= above)");
+}
+
 TEST(SetUpBName, FollowsTheModeAndTheIdentitySwitch) {
     struct Case {
         core::Byte ansi_mode;

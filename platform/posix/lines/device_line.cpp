@@ -232,14 +232,14 @@ bool names_new_device(const DeviceIdentity& was, const DeviceIdentity& now) {
 
 class DeviceLine final : public PosixLine {
   public:
-    // `pinned_speed` > 0 replaces the speed bits of the line parameters.
-    DeviceLine(std::string path, long pinned_speed)
-        : path_(std::move(path)), pinned_speed_(pinned_speed) {}
+    // What `pins` says replaces the line parameters' speed or format.
+    DeviceLine(std::string path, LinePins pins) : path_(std::move(path)), pins_(pins) {}
     ~DeviceLine() override;
 
     std::string open() override;
     void initialise(std::uint8_t line_parameters) override;
     void set_break(bool on) override;
+    std::string command_line_settings() const override { return pins_text(pins_); }
 
   private:
     std::uint8_t modem_lines() override;
@@ -253,7 +253,7 @@ class DeviceLine final : public PosixLine {
     void release_uucp_lock();
 
     std::string path_;
-    long pinned_speed_;
+    LinePins pins_;
     std::uint8_t line_parameters_ = 0x03 | 0xE0; // 9600 8N1 until the terminal initialises it
     MarkedInputDecoder marks_;
     ErrorCounts last_counts_{};
@@ -336,14 +336,15 @@ bool DeviceLine::apply_line_parameters() {
     if (fd_ < 0) return true;
     termios t{};
     if (::tcgetattr(fd_, &t) != 0) return true;
-    const LineSettings s = decode_line_parameters(line_parameters_);
+    const LineSettings s = pinned_settings(line_parameters_, pins_);
     ::cfmakeraw(&t);
     t.c_iflag &= ~static_cast<tcflag_t>(IGNPAR | IGNBRK | BRKINT | ISTRIP | IXON | IXOFF);
     t.c_iflag |= INPCK | PARMRK;
-    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     t.c_cflag |= size_flag(s.data_bits) | CREAD | CLOCAL | HUPCL;
     if (s.parity != Parity::none) t.c_cflag |= PARENB;
-    if (s.parity == Parity::odd) t.c_cflag |= PARODD;
+    if (s.parity == Parity::odd || s.parity == Parity::mark) t.c_cflag |= PARODD;
+    if (s.parity == Parity::mark || s.parity == Parity::space) t.c_cflag |= CMSPAR;
     if (s.stop_bits == 2) t.c_cflag |= CSTOPB;
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
@@ -359,7 +360,7 @@ bool DeviceLine::apply_line_parameters() {
 }
 
 long DeviceLine::line_speed() const {
-    return pinned_speed_ > 0 ? pinned_speed_ : decode_line_parameters(line_parameters_).speed;
+    return pinned_settings(line_parameters_, pins_).speed;
 }
 
 void DeviceLine::initialise(std::uint8_t line_parameters) {
@@ -421,9 +422,10 @@ void DeviceLine::set_break(bool on) {
 
 std::optional<LineOption> device_line(std::string_view path) {
     if (path.empty()) return std::nullopt;
-    return LineOption{std::string(path), [path = std::string(path)](const PosixOptions& options) {
-                          return std::make_unique<DeviceLine>(path, options.baud);
-                      }};
+    return LineOption{
+        std::string(path), [path = std::string(path)](const PosixOptions& options) {
+            return std::make_unique<DeviceLine>(path, LinePins{options.baud, options.format});
+        }};
 }
 
 } // namespace nelmo::platform::posix

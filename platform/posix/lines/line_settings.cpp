@@ -22,6 +22,56 @@ LineSettings decode_line_parameters(std::uint8_t p) {
     return s;
 }
 
+std::optional<LineFormat> parse_line_format(std::string_view text) {
+    if (text.size() != 3) return std::nullopt;
+    LineFormat format;
+    if (text[0] != '7' && text[0] != '8') return std::nullopt;
+    format.data_bits = text[0] - '0';
+    switch (text[1]) {
+    case 'N':
+    case 'n': format.parity = Parity::none; break;
+    case 'E':
+    case 'e': format.parity = Parity::even; break;
+    case 'O':
+    case 'o': format.parity = Parity::odd; break;
+    case 'M':
+    case 'm': format.parity = Parity::mark; break;
+    case 'S':
+    case 's': format.parity = Parity::space; break;
+    default: return std::nullopt;
+    }
+    if (text[2] != '1' && text[2] != '2') return std::nullopt;
+    format.stop_bits = text[2] - '0';
+    return format;
+}
+
+std::string format_text(const LineFormat& format) {
+    constexpr std::string_view parity_letters = "NOEMS";
+    std::string text;
+    text += static_cast<char>('0' + format.data_bits);
+    text += parity_letters[static_cast<std::size_t>(format.parity)];
+    text += static_cast<char>('0' + format.stop_bits);
+    return text;
+}
+
+LineSettings pinned_settings(std::uint8_t line_parameters, const LinePins& pins) {
+    LineSettings s = decode_line_parameters(line_parameters);
+    if (pins.speed > 0) s.speed = static_cast<int>(pins.speed);
+    if (pins.format) {
+        s.data_bits = pins.format->data_bits;
+        s.parity = pins.format->parity;
+        s.stop_bits = pins.format->stop_bits;
+    }
+    return s;
+}
+
+std::string pins_text(const LinePins& pins) {
+    std::string text;
+    if (pins.speed > 0) text = std::to_string(pins.speed);
+    if (pins.format) text += (text.empty() ? "" : " ") + format_text(*pins.format);
+    return text;
+}
+
 void MarkedInputDecoder::reset() {
     carry_count_ = 0;
     pending_ = {};

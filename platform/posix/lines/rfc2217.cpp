@@ -8,6 +8,8 @@ std::uint8_t parity_value(Parity parity) {
     switch (parity) {
     case Parity::odd: return 2;
     case Parity::even: return 3;
+    case Parity::mark: return 4;
+    case Parity::space: return 5;
     case Parity::none: break;
     }
     return 1;

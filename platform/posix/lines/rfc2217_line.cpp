@@ -12,14 +12,15 @@ namespace {
 
 class Rfc2217Line final : public TelnetLine {
   public:
-    Rfc2217Line(std::string name, NetworkAddress address, long pinned_speed)
+    Rfc2217Line(std::string name, NetworkAddress address, LinePins pins)
         : TelnetLine(std::move(name), std::move(address), TelnetCodec::Session::serial_port),
-          pinned_speed_(pinned_speed) {}
+          pins_(pins) {}
 
     void initialise(std::uint8_t line_parameters) override {
         line_parameters_ = line_parameters;
         if (fd_ >= 0) send_port_settings();
     }
+    std::string command_line_settings() const override { return pins_text(pins_); }
     void set_break(bool on) override {
         if (fd_ < 0) return;
         const std::uint8_t value = on ? rfc2217::control_break_on : rfc2217::control_break_off;
@@ -38,14 +39,13 @@ class Rfc2217Line final : public TelnetLine {
         codec().on_com_port([this] { send_port_settings(); });
     }
     void send_port_settings() {
-        const LineSettings settings = decode_line_parameters(line_parameters_);
-        const long speed = pinned_speed_ > 0 ? pinned_speed_ : settings.speed;
-        for (const auto& c : rfc2217::port_settings(settings, speed)) {
+        const LineSettings settings = pinned_settings(line_parameters_, pins_);
+        for (const auto& c : rfc2217::port_settings(settings, settings.speed)) {
             codec().send_com_port(static_cast<std::uint8_t>(c.command), c.value);
         }
     }
 
-    long pinned_speed_;
+    LinePins pins_;
     std::uint8_t line_parameters_ = 0x03 | 0xE0; // 9600 8N1 until the terminal initialises it
 };
 
@@ -55,9 +55,10 @@ std::optional<LineOption> rfc2217_line(std::string_view address) {
     const auto parsed = parse_network_address(address);
     if (!parsed) return std::nullopt;
     std::string name = "rfc2217:" + std::string(address);
-    return LineOption{name, [name, a = *parsed](const PosixOptions& options) {
-                          return std::make_unique<Rfc2217Line>(name, a, options.baud);
-                      }};
+    return LineOption{
+        name, [name, a = *parsed](const PosixOptions& options) {
+            return std::make_unique<Rfc2217Line>(name, a, LinePins{options.baud, options.format});
+        }};
 }
 
 } // namespace nelmo::platform::posix
