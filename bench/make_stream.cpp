@@ -1,5 +1,6 @@
 // Writes one of the benchmark streams to a file, so that nelmo and its peers are fed the same
-// bytes. Usage: make_stream plain|mix|scroll MEGABYTES FILE
+// bytes. Usage: make_stream plain|mix|scroll|utf8|utf8-ascii MEGABYTES FILE (utf8-ascii: the
+// characters of the utf8 stream of that size, each beyond ASCII as one ASCII byte).
 #include "bench/streams.hpp"
 
 #include <cstdio>
@@ -9,7 +10,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fputs("usage: make_stream plain|mix|scroll MEGABYTES FILE\n", stderr);
+        std::fputs("usage: make_stream plain|mix|scroll|utf8|utf8-ascii MEGABYTES FILE\n", stderr);
         return 2;
     }
     const std::string_view kind = argv[1];
@@ -21,11 +22,15 @@ int main(int argc, char** argv) {
         stream = nelmo::bench::application_mix(size);
     } else if (kind == "scroll") {
         stream = nelmo::bench::scrolling_listing(size);
+    } else if (kind == "utf8") {
+        stream = nelmo::bench::todays_text(size).utf8;
+    } else if (kind == "utf8-ascii") {
+        stream = nelmo::bench::todays_text(size).ascii;
     } else {
         std::fprintf(stderr, "make_stream: unknown stream %s\n", argv[1]);
         return 2;
     }
-    stream.resize(size);
+    if (kind != "utf8-ascii") stream.resize(size);
     std::FILE* file = std::fopen(argv[3], "wb");
     if (file == nullptr || std::fwrite(stream.data(), 1, stream.size(), file) != stream.size() ||
         std::fclose(file) != 0) {

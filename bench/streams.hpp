@@ -1,9 +1,11 @@
 // The host streams every benchmark uses, deterministic for a given size: plain text, a
-// scrolling listing and the mix of a full-screen application.
+// scrolling listing, the mix of a full-screen application, and the text of a host of today.
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 namespace nelmo::bench {
 
@@ -62,6 +64,62 @@ inline std::string application_mix(std::size_t size) {
         }
     }
     return s;
+}
+
+// The text of a host of today, as UTF-8 and, character for character, in plain ASCII (each
+// character beyond ASCII as the one byte that stands for it): pages of 23 lines from home,
+// box drawing around lines of accented words, typography and colour SGR.
+struct TodaysText {
+    std::string utf8;
+    std::string ascii;
+};
+
+inline TodaysText todays_text(std::size_t size) {
+    static constexpr const char* words[][2] = {
+        {"caf\303\251",                    "cafe"      },
+        {"na\303\257ve",                   "naive"     },
+        {"\303\274ber",                    "uber"      },
+        {"se\303\261or",                   "senor"     },
+        {"\342\200\223",                   "-"         },
+        {"\342\200\234quoted\342\200\235", "\"quoted\""},
+        {"\316\261\316\262\316\263",       "abg"       },
+        {"\342\200\246",                   "."         },
+        {"r\303\251sum\303\251",           "resume"    },
+    };
+    TodaysText t;
+    const auto both = [&t](std::string_view text) {
+        t.utf8 += text;
+        t.ascii += text;
+    };
+    const auto write = [&t](const char* utf8, const char* ascii) {
+        t.utf8 += utf8;
+        t.ascii += ascii;
+    };
+    for (int n = 0; t.utf8.size() < size; ++n) {
+        if (n % 23 == 0) both("\033[H");
+        if (n % 4 == 0) {
+            write("\342\224\214", "+");
+            for (int i = 0; i < 78; ++i)
+                write("\342\224\200", "-");
+            write("\342\224\220", "+");
+        } else {
+            write("\342\224\202", "|");
+            int column = 1;
+            for (int w = n; column < 66; ++w) {
+                const auto& word = words[static_cast<std::size_t>(w) % std::size(words)];
+                both(w % 3 == 0 ? "\033[1;3" + std::to_string(1 + w % 7) + "m" : "\033[0m");
+                write(word[0], word[1]);
+                both(" ");
+                column += static_cast<int>(std::string_view(word[1]).size()) + 1;
+            }
+            both("\033[0m");
+            for (; column < 79; ++column)
+                both(" ");
+            write("\342\224\202", "|");
+        }
+        both("\r\n");
+    }
+    return t;
 }
 
 } // namespace nelmo::bench

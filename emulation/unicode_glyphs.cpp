@@ -137,41 +137,18 @@ constexpr NoWidth no_width[] = {
     {U'\U000E0100', U'\U000E01EF'}, // variation selectors, supplement
 };
 
-constexpr std::size_t page_size = 256;
-constexpr std::size_t pages_held = 12;
+constexpr std::size_t page_size = GlyphPages::page_size;
 // No glyph in a page; 0 is no cell code the decoder writes (it is an empty cell).
 constexpr std::uint8_t none = 0;
 
-struct GlyphPages {
-    std::array<std::uint8_t, 256> slot_of_page{}; // 0: the page has no glyph; else slot + 1
-    std::array<std::array<std::uint8_t, page_size>, pages_held> glyphs{};
-    std::size_t used = 0;
-
-    void add(char32_t code_point, std::uint8_t code) {
-        const auto page = static_cast<std::size_t>(code_point / page_size);
-        if (slot_of_page[page] == 0) slot_of_page[page] = static_cast<std::uint8_t>(++used);
-        glyphs[slot_of_page[page] - 1][code_point % page_size] = code;
+void add(GlyphPages& pages, char32_t code_point, std::uint8_t code) {
+    const auto page = static_cast<std::size_t>(code_point / page_size);
+    if (pages.slot_of_page[page] == 0) {
+        if (pages.used == GlyphPages::pages_held) return; // a test walks every row
+        pages.slot_of_page[page] = static_cast<std::uint8_t>(++pages.used);
     }
-};
-
-// The code page's own glyphs first (its codes 0x01-0x1F and 0x7F-0xFF; the printable ASCII
-// codes never reach the decoder), then the near ones where the code page has none.
-const GlyphPages glyph_pages = [] {
-    GlyphPages pages;
-    for (std::size_t code = 0x01; code < 0x100; ++code) {
-        if (code >= 0x20 && code < 0x7F) continue;
-        pages.add(platform::cp437_unicode[code], static_cast<std::uint8_t>(code));
-    }
-    for (const auto& row : near_glyphs) {
-        for (char32_t c = row.first; c <= row.last; ++c) {
-            const auto page = static_cast<std::size_t>(c / page_size);
-            const bool own = pages.slot_of_page[page] != 0 &&
-                             pages.glyphs[pages.slot_of_page[page] - 1][c % page_size] != none;
-            if (!own) pages.add(c, row.code);
-        }
-    }
-    return pages;
-}();
+    pages.glyphs[pages.slot_of_page[page] - 1][code_point % page_size] = code;
+}
 
 bool takes_no_cell(char32_t code_point) {
     for (const auto& range : no_width) {
@@ -182,14 +159,23 @@ bool takes_no_cell(char32_t code_point) {
 
 } // namespace
 
-std::optional<std::uint8_t> unicode_glyph(char32_t code_point) {
-    if (code_point < 0x10000) {
-        const std::uint8_t slot = glyph_pages.slot_of_page[code_point / page_size];
-        if (slot != 0) {
-            const std::uint8_t code = glyph_pages.glyphs[slot - 1][code_point % page_size];
-            if (code != none) return code;
+// The code page's own glyphs first (its codes 0x01-0x1F and 0x7F-0xFF; the printable ASCII
+// codes never reach the decoder), then the near ones where the code page has none.
+const GlyphPages glyph_pages = [] {
+    GlyphPages pages;
+    for (std::size_t code = 0x01; code < 0x100; ++code) {
+        if (code >= 0x20 && code < 0x7F) continue;
+        add(pages, platform::cp437_unicode[code], static_cast<std::uint8_t>(code));
+    }
+    for (const auto& row : near_glyphs) {
+        for (char32_t c = row.first; c <= row.last; ++c) {
+            if (pages.code_of(c) == none) add(pages, c, row.code);
         }
     }
+    return pages;
+}();
+
+std::optional<std::uint8_t> unlisted_glyph(char32_t code_point) {
     if (takes_no_cell(code_point)) return std::nullopt;
     return replacement_glyph;
 }

@@ -3,6 +3,13 @@
 #include "core/terminal.hpp"
 #include "emulation/display.hpp"
 #include "emulation/unicode_glyphs.hpp"
+#include "screen/text_screen.hpp"
+#include "serial/receive.hpp"
+#include "serial/serial_port.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <span>
 
 namespace nelmo::emulation {
 
@@ -10,6 +17,25 @@ namespace {
 
 bool is_c1_control(char32_t code_point) {
     return code_point >= 0x80 && code_point <= 0x9F;
+}
+
+// The rest of a character whose lead byte the decoder has taken, as far as its continuation
+// bytes lie at the front of the ring: taken there at once, as one by one the main loop would.
+Utf8Decoder::Step take_rest_from_ring(core::Terminal& t) {
+    Utf8Decoder::Step step;
+    const auto front = serial::ring_front(t, std::min<std::size_t>(3, serial::run_room(t)));
+    std::size_t used = 0;
+    while (used < front.size() && t.utf8.pending() && front[used] >= 0x80) {
+        step = t.utf8.take(front[used]);
+        // The byte that broke the character is left for the main loop; the replacement shows.
+        if (step.kind == Utf8Decoder::Step::Kind::broken_then_again) {
+            step.kind = Utf8Decoder::Step::Kind::character;
+            break;
+        }
+        ++used;
+    }
+    serial::skip_received(t, front.first(used));
+    return step;
 }
 
 } // namespace
@@ -30,8 +56,99 @@ Resume display_utf8_byte(core::Terminal& t, std::uint8_t byte) {
         drawn = display_code_point(t, step.code_point);
         step = t.utf8.take(byte);
     }
+    if (step.kind == Kind::pending) step = take_rest_from_ring(t);
     if (step.kind == Kind::character) drawn = display_code_point(t, step.code_point) || drawn;
     return drawn ? Resume::keyboard_step : Resume::top;
+}
+
+namespace {
+
+constexpr int page = screen::terminal_page;
+
+// One whole character at `at` of `bytes`: the character and the index past it; nothing when
+// it is broken or not all there.
+struct FrontCharacter {
+    char32_t code_point;
+    std::size_t end;
+};
+
+inline std::optional<FrontCharacter> whole_character(std::span<const std::uint8_t> bytes,
+                                                     std::size_t at) {
+    const auto continues = [&bytes](std::size_t i) {
+        return i < bytes.size() && (bytes[i] & 0xC0) == 0x80;
+    };
+    const std::uint8_t lead = bytes[at];
+    // The common forms at once: two bytes, and three bytes of a lead without a narrower range.
+    if (lead >= 0xC2 && lead <= 0xDF && continues(at + 1)) {
+        return FrontCharacter{static_cast<char32_t>((lead & 0x1Fu) << 6 | (bytes[at + 1] & 0x3Fu)),
+                              at + 2};
+    }
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && continues(at + 1) && continues(at + 2)) {
+        return FrontCharacter{static_cast<char32_t>((lead & 0x0Fu) << 12 |
+                                                    (bytes[at + 1] & 0x3Fu) << 6 |
+                                                    (bytes[at + 2] & 0x3Fu)),
+                              at + 3};
+    }
+    Utf8Decoder decoder;
+    for (std::size_t i = at; i < bytes.size(); ++i) {
+        const auto step = decoder.take(bytes[i]);
+        if (step.kind == Utf8Decoder::Step::Kind::pending) continue;
+        if (step.kind != Utf8Decoder::Step::Kind::character) return std::nullopt;
+        if (i == at) return std::nullopt; // a byte that starts nothing
+        return FrontCharacter{step.code_point, i + 1};
+    }
+    return std::nullopt;
+}
+
+// As for the printable run: nothing to the printer, no insert mode, the cursor left of the
+// last column, no Scroll Lock hold, no flow control to decide byte by byte, and no character
+// cut before the run.
+bool text_run_may_start(core::Terminal& t, int column) {
+    const auto& e = t.emulator;
+    return e.printer_controller == 0 && e.auto_print == 0 && e.insert_mode == 0 &&
+           column < platform::last_column && t.ring.xoff_sent == 0 && !t.utf8.pending() &&
+           (t.platform.keyboard().shift_state() & platform::scroll_lock_bit) == 0;
+}
+
+} // namespace
+
+bool display_text_run(core::Terminal& t) {
+    if (!t.host.utf8) return display_printable_run(t);
+    const auto [r, c] = t.video.get_cursor(page);
+    if (serial::ring_empty(t) || !text_run_may_start(t, c)) return false;
+    const auto& e = t.emulator;
+    const Byte set = e.active_set == CharsetSlot::g1 ? e.g1_set : e.g0_set;
+    const bool ascii = set == ascii_set;
+    const Byte attribute = e.current_attribute;
+    const auto front = serial::ring_front(t, serial::run_room(t));
+    const std::size_t size = front.size();
+    platform::Cell* const cells = t.video.row(page, r).data();
+    int column = c;
+    std::size_t used = 0;
+    while (used < size && column < platform::last_column) {
+        const Byte byte = front[used];
+        if (byte < 0x80) {
+            if (byte < 0x20 || byte == 0x7F) break;
+            cells[column++] = platform::Cell{ascii ? byte : translate_char(set, byte), attribute};
+            ++used;
+            continue;
+        }
+        const auto character = whole_character(front, used);
+        if (!character) break;
+        used = character->end;
+        const char32_t code_point = character->code_point;
+        if (const std::uint8_t code = glyph_pages.code_of(code_point); code != 0) {
+            cells[column++] = platform::Cell{code, attribute};
+        } else if (is_c1_control(code_point)) {
+            continue;
+        } else if (const auto glyph = unlisted_glyph(code_point)) {
+            cells[column++] = platform::Cell{*glyph, attribute};
+        }
+    }
+    if (used == 0) return false;
+    serial::skip_received(t, front.first(used));
+    t.video.set_cursor(page, r, column);
+    return true;
 }
 
 void end_cut_character(core::Terminal& t) {

@@ -125,7 +125,7 @@ bool keyboard_step(Terminal& t) {
 // that follow in the ring are drawn a run at a time, each run (at most the rest of a row)
 // followed by its own keyboard step: keys are still read within microseconds and in order.
 void keyboard_step_and_runs(Terminal& t) {
-    while (!keyboard_step(t) && emulation::display_printable_run(t)) {
+    while (!keyboard_step(t) && emulation::display_text_run(t)) {
     }
 }
 
