@@ -947,7 +947,7 @@ rfc2217_notifications)
     # SET-CONTROL.
     telnet_server comport
     settings_file 0x0F=01 0x1B=01
-    start 100 30 --com1 "rfc2217:127.0.0.1:$telnet_port" --baud 19200
+    start 100 30 --com1 "rfc2217:127.0.0.1:$telnet_port" --baud 19200 --format 7N1
     answer_notice
     wait_until "the port settings" shows COMPORT-READY
     expect_logged "sb 44 1 0 0 75 0"
@@ -963,6 +963,32 @@ rfc2217_notifications)
     keys C-] F7
     expect_logged "sb 44 5 5"
     expect_logged "sb 44 5 6"
+    ;;
+rfc2217_baud_alone)
+    # --baud alone means 8N1; --format gives data bits, parity and stop bits of its own.
+    telnet_server comport
+    start 100 30 --com1 "rfc2217:127.0.0.1:$telnet_port" --baud 19200
+    answer_notice
+    wait_until "the port settings" shows COMPORT-READY
+    for item in "sb 44 1 0 0 75 0" "sb 44 2 8" "sb 44 3 1" "sb 44 4 1"; do
+        expect_logged "$item"
+    done
+    ;;
+rfc2217_format)
+    telnet_server comport
+    start 100 30 --com1 "rfc2217:127.0.0.1:$telnet_port" --format 7E2
+    answer_notice
+    wait_until "the port settings" shows COMPORT-READY
+    for item in "sb 44 2 7" "sb 44 3 3" "sb 44 4 2"; do
+        expect_logged "$item"
+    done
+    ;;
+device_pinned_format)
+    # A pseudo-terminal keeps its stop bits: --format 8N2 reaches the device.
+    device_pair
+    start 100 30 --com1 "$work/dev" --format 8N2
+    answer_notice
+    wait_until "two stop bits" device_has '[^-]cstopb'
     ;;
 bad_options)
     set +e
