@@ -511,7 +511,7 @@ void VirtualPlatform::wait_until(TimePoint deadline) {
 OneByOneFeed::OneByOneFeed(VirtualPlatform& platform) : platform_(platform) {
     platform_.starvation_limit = Duration::zero();
     platform_.on_starved = [this] {
-        if (!give_next() && platform_.time.now() - last_given_ > std::chrono::minutes(10)) {
+        if (!give_next(false) && platform_.time.now() - last_given_ > std::chrono::minutes(10)) {
             throw VirtualStarved{};
         }
     };
@@ -519,8 +519,9 @@ OneByOneFeed::OneByOneFeed(VirtualPlatform& platform) : platform_(platform) {
 
 // A NUL or DEL goes with the byte after it: the line may drop it, and a byte given only to be
 // dropped would let a waiting sequence time out where a real host's next byte was on its way.
-bool OneByOneFeed::give_next() {
+bool OneByOneFeed::give_next(bool idle) {
     if (platform_.com1.has_pending_input()) return true;
+    if (!idle && !items_.empty() && items_.front().kind == Item::Kind::pause) return false;
     auto at = platform_.time.now();
     while (!items_.empty() && items_.front().kind == Item::Kind::pause) {
         at += std::chrono::seconds(1);

@@ -287,7 +287,10 @@ class VirtualPlatform final : public Platform {
 
 // Plays a stream to COM1 one byte at a time: the next byte is given only when the terminal
 // waits or idles with nothing to read, so the ring never holds more than a byte or two. A pause
-// keeps the line quiet for a second, as a host that stops half-way through a sequence would.
+// keeps the line quiet for a second, as a host that stops half-way through a sequence would;
+// the second starts once the terminal has worked off what came before and idles, as it does
+// when the whole stream is in the line at once: a wait of its own work (a beep, a pause) is
+// no moment of the host's.
 class OneByOneFeed {
   public:
     explicit OneByOneFeed(VirtualPlatform& platform);
@@ -303,7 +306,7 @@ class OneByOneFeed {
             run_until_idle();
             if (const auto at = platform_.com1.next_arrival()) {
                 if (*at > platform_.time.now()) platform_.time.set(*at);
-            } else if (!give_next()) {
+            } else if (!give_next(true)) {
                 return;
             }
         }
@@ -316,8 +319,9 @@ class OneByOneFeed {
         std::uint8_t byte;
         std::uint8_t line_status;
     };
-    // Puts the next byte in the line: now, or a second from now after a pause.
-    bool give_next();
+    // Puts the next byte in the line: now, or, only when the terminal idles, a second from now
+    // after a pause. False when nothing was given.
+    bool give_next(bool idle);
 
     VirtualPlatform& platform_;
     std::deque<Item> items_;

@@ -42,36 +42,57 @@ struct Settings {
     std::uint8_t pass_nul_del = 0;
     bool printer = false;
     bool show_esc = false;
+    std::uint8_t ansi_mode = 1;
+    std::uint8_t new_line = 0;
+    bool holds_back = true; // a program on a pseudo-terminal; false: the XOFF threshold counts
 };
 
 void apply(testing::TestTerminal& term, const Settings& s) {
+    term.platform.com1.holds_back = s.holds_back;
     term.t.settings.wraparound = s.wraparound;
     term.t.settings.eight_bit_display = s.eight_bit_display;
+    term.t.settings.ansi_mode = s.ansi_mode;
+    term.t.settings.new_line = s.new_line;
     term.t.port.pass_nul_del = s.pass_nul_del;
     if (s.printer) term.t.emulator.printer_count = 1;
     if (s.show_esc) emulation::toggle_show_esc_mode(term.t);
 }
 
-// All of the stream in the line at once: the ring fills and printable bytes go in runs.
-Outcome together(const Settings& s, const std::string& stream) {
+// The line falls quiet for a second between the pieces of a stream.
+using Pieces = std::vector<std::string>;
+
+// All of each piece in the line at once: the ring fills and printable bytes go in runs.
+Outcome together(const Settings& s, const Pieces& pieces) {
     testing::TestTerminal term;
-    term.platform.com1.holds_back = true;
     apply(term, s);
-    term.receive(stream);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) term.platform.time.advance(std::chrono::seconds(1));
+        term.receive(pieces[i]);
+    }
     return outcome_of(term);
+}
+
+Outcome together(const Settings& s, const std::string& stream) {
+    return together(s, Pieces{stream});
 }
 
 // One byte at a time, each when the terminal asks for more: the ring never fills, so runs are
 // cut after every byte.
-Outcome one_by_one(const Settings& s, const std::string& stream) {
+Outcome one_by_one(const Settings& s, const Pieces& pieces) {
     testing::TestTerminal term;
-    term.platform.com1.holds_back = true;
     apply(term, s);
     platform::OneByOneFeed feed(term.platform);
-    for (const char c : stream)
-        feed.add_byte(static_cast<std::uint8_t>(c));
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) feed.add_pause();
+        for (const char c : pieces[i])
+            feed.add_byte(static_cast<std::uint8_t>(c));
+    }
     feed.play([&term] { term.run(); });
     return outcome_of(term);
+}
+
+Outcome one_by_one(const Settings& s, const std::string& stream) {
+    return one_by_one(s, Pieces{stream});
 }
 
 std::string lines(int count, int length) {
@@ -165,6 +186,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, Runs,
                              {"origin mode and cursor moves",    plain,        origin         },
                              {"runs meet the status row",        plain,        status_row     },
                              {"control sequences in every form", plain,        sequences      },
+}),
+                         nelmo::testing::CaseName{});
+
+// A host that holds the terminal with XOFF and asks for reports: every answer byte is refused
+// with a beep, each a pause of its own, and the line falls quiet between the pieces. The quiet
+// second starts when the terminal has worked off what came before, whichever way it came.
+struct QuietCase {
+    const char* what;
+    Settings settings;
+    Pieces pieces;
+};
+
+class QuietMoments : public ::testing::TestWithParam<QuietCase> {};
+
+TEST_P(QuietMoments, LeaveTheSameAsTheStreamInOnePiece) {
+    const auto& c = GetParam();
+    const Outcome fast = together(c.settings, c.pieces);
+    const Outcome slow = one_by_one(c.settings, c.pieces);
+    EXPECT_EQ(fast.rows, slow.rows) << c.what;
+    EXPECT_EQ(fast.cursor, slow.cursor) << c.what;
+    EXPECT_EQ(fast.sent, slow.sent) << c.what;
+    EXPECT_EQ(fast.beeps, slow.beeps) << c.what;
+}
+
+constexpr Settings held_eight_bit{
+    .eight_bit_display = 1, .pass_nul_del = 1, .new_line = 1, .holds_back = true};
+constexpr Settings held_vt52{
+    .eight_bit_display = 1, .pass_nul_del = 1, .ansi_mode = 0, .holds_back = false};
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuietMoments,
+                         ::testing::ValuesIn(std::vector<QuietCase>{
+                             {"two identifications refused, an ESC cut off, then a character",
+                              held_eight_bit, {"\023\033Z\033Z\033", "\367"}       },
+                             {"a position report refused in VT52 mode, then two ESC cut off",
+                              held_vt52,      {"\023\033[6n\033", "\033"}          },
+                             {"an answerback refused between quiet moments",
+                              held_eight_bit, {"\023\005", "\033[c", "text\033[6n"}},
 }),
                          nelmo::testing::CaseName{});
 
