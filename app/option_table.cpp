@@ -136,6 +136,24 @@ std::string set_scrollback(Options& options, std::string_view value) {
     return {};
 }
 
+std::string set_log_file(std::string& file, std::string_view value, std::string_view option) {
+    if (value.empty()) return "invalid file name '' for --" + std::string(option);
+    file = std::string(value);
+    return {};
+}
+
+std::string set_log(Options& options, std::string_view value) {
+    return set_log_file(options.platform.log.received, value, "log");
+}
+
+std::string set_log_sent(Options& options, std::string_view value) {
+    return set_log_file(options.platform.log.sent, value, "log-sent");
+}
+
+std::string set_log_timing(Options& options, std::string_view value) {
+    return set_log_file(options.platform.log.timing, value, "log-timing");
+}
+
 std::string set_host(Options& options, std::string_view value) {
     return choose_host(options.host_choice, value);
 }
@@ -314,6 +332,22 @@ constexpr OptionRow rows[] = {
      .apply = set_scrollback,
      .help = "keep N lines that scrolled off the screen (default: 10000; 0: none)",
      .kind = ValueKind::number},
+    {.name = "log",
+     .value_name = "FILE",
+     .apply = set_log,
+     .help = "append every byte received from the line to FILE, as it arrives, whatever the "
+             "terminal is doing",                                                                                                                                                                                                                                                                                            .kind = ValueKind::file                                                                                                                                                                                                                                                                                                                                                 },
+    {.name = "log-sent",
+     .value_name = "FILE",
+     .apply = set_log_sent,
+     .help = "append every byte sent to the line to FILE",
+     .kind = ValueKind::file                                                                                                                                                                                                                                                                                              },
+    {.name = "log-timing",
+     .value_name = "FILE",
+     .apply = set_log_timing,
+     .help = "write the timing of the log to FILE in the format of script(1), so that "
+             "`scriptreplay -t FILE LOG` plays it; the log then opens with one header line, "
+             "and both start afresh",                                                                                                                                                                                                                                                                                                    .kind = ValueKind::file                                                                                                                                                                                                                                                                                                                                                },
     {.name = "host",
      .value_name = "KIND",
      .apply = set_host,
@@ -321,7 +355,7 @@ constexpr OptionRow rows[] = {
              "takes swallowed), a UTF-8 locale for exec: programs, colours, the keys as xterm "
              "sends them; the default for "
              "the built-in shell line; vt102: a VT102 host on a 7-bit line, exactly as a VT102, "
-             "the default for every line you name",                                                                                                                                                                                                                                                                                            .kind = ValueKind::word,
+             "the default for every line you name",                                                                                                                                                                                                                                                                                               .kind = ValueKind::word,
      .choices = "linux vt102"},
     {.name = "charset",
      .value_name = "SET",

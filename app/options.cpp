@@ -51,6 +51,20 @@ std::optional<platform::posix::LineFormat> line_format(const Options& options) {
     return std::nullopt;
 }
 
+// The log files must be different files, and a timing file times a log.
+std::string check_log(const platform::posix::SessionLogOptions& log) {
+    if (!log.timing.empty() && log.received.empty()) return "option '--log-timing' needs --log";
+    const std::string* names[] = {&log.received, &log.sent, &log.timing};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        for (std::size_t j = i + 1; j < std::size(names); ++j) {
+            if (!names[i]->empty() && *names[i] == *names[j]) {
+                return "the session log files must differ ('" + *names[i] + "' given twice)";
+            }
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 ParsedOptions parse_options(std::span<char*> args, const char* shell) {
@@ -67,6 +81,9 @@ ParsedOptions parse_options(std::span<char*> args, const char* shell) {
     }
     if (options.platform.printer_text && options.platform.printer.empty()) {
         return {std::nullopt, "option '--printer-text' needs --printer"};
+    }
+    if (auto error = check_log(options.platform.log); !error.empty()) {
+        return {std::nullopt, error};
     }
     auto& com1 = options.platform.com[0];
     options.host = options.host_choice.resolve(!com1.make);

@@ -43,6 +43,26 @@ TimePoint pace_now() {
     return TimePoint(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
 }
 
+// The first line of a log with a timing file, which scriptreplay skips: the lines and the time.
+std::string log_header(const PosixOptions& options) {
+    std::string header = "nelmo session log";
+    for (std::size_t i = 0; i < options.com.size(); ++i) {
+        if (options.com[i].make)
+            header += ", COM" + std::to_string(i + 1) + " " + options.com[i].text;
+    }
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    std::array<char, 64> when{};
+    const std::size_t n = std::strftime(when.data(), when.size(), "%Y-%m-%d %H:%M:%S%z", &local);
+    header += ", started ";
+    header.append(when.data(), n);
+    for (char& c : header) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return header + "\n";
+}
+
 void expire_escape(KeyDecoder& keys, Clock& clock) {
     if (keys.deadline()) keys.expire(clock.now());
 }
@@ -155,10 +175,17 @@ void PosixPlatform::serve_transfer() {
 }
 
 PosixPlatform::~PosixPlatform() {
+    log_.close();
     host_.restore();
 }
 
 std::string PosixPlatform::open() {
+    if (options_.log.any()) {
+        const std::string error = log_.open(options_.log, log_header(options_), clock_.now());
+        if (!error.empty()) return error;
+        for (const auto& line : lines_)
+            line->set_tap(&log_);
+    }
     for (const auto& line : lines_) {
         const std::string error = line->open();
         if (!error.empty()) return error;
@@ -184,8 +211,20 @@ std::string PosixPlatform::start_frontend() {
 
 std::string PosixPlatform::stop_frontend() {
     printer_.flush();
+    const std::string log_words = log_.close();
     host_.restore();
-    return without_carriage_returns(exit_text_);
+    std::string words = without_carriage_returns(exit_text_);
+    if (!log_words.empty() && !words.empty() && words.back() != '\n') words += '\n';
+    return words + log_words;
+}
+
+void PosixPlatform::flush_log() {
+    log_.flush();
+    tell_log_failure();
+}
+
+void PosixPlatform::tell_log_failure() {
+    if (const auto failure = log_.take_failure()) notice_.show(*failure, clock_.now());
 }
 
 void PosixPlatform::beep() {
@@ -194,6 +233,7 @@ void PosixPlatform::beep() {
 
 void PosixPlatform::on_line_chunk(void* self) {
     auto& platform = *static_cast<PosixPlatform*>(self);
+    platform.tell_log_failure();
     platform.read_keyboard(false);
     platform.refresh_screen(false);
 }
@@ -258,6 +298,8 @@ void PosixPlatform::refresh_screen(bool at_once) {
         const auto cursor = transfer_.compose(overlay_frame_);
         painter_.paint(overlay_frame_, cursor.value_or(CursorPosition{}),
                        cursor ? CursorStyle::block : CursorStyle::hidden, paint_buffer_);
+    } else if (notice_.showing(now)) {
+        paint_with_notice();
     } else if (history_view_.is_open()) {
         painter_.paint(history_view_.frame(), history_view_.cursor(), CursorStyle::block,
                        paint_buffer_);
@@ -268,14 +310,33 @@ void PosixPlatform::refresh_screen(bool at_once) {
     painted_generation_ = generation;
     painted_view_generation_ = view_generation;
     painted_transfer_generation_ = transfer_generation;
+    painted_notice_generation_ = notice_.generation();
     last_paint_ = now;
 }
 
+// The notice stands over the status row of whatever is painted: the history view or the page.
+void PosixPlatform::paint_with_notice() {
+    CursorPosition cursor = history_view_.cursor();
+    CursorStyle style = CursorStyle::block;
+    if (history_view_.is_open()) {
+        notice_frame_ = history_view_.frame();
+    } else {
+        const int page = video().visible_page();
+        notice_frame_ = video().cells(page);
+        cursor = video().get_cursor(page);
+        style = cursor_style(video().cursor_shape());
+    }
+    notice_.put_over(notice_frame_);
+    painter_.paint(notice_frame_, cursor, style, paint_buffer_);
+}
+
 bool PosixPlatform::paint_pending() {
+    if (notice_.ends()) notice_.showing(clock_.now());
     return host_.active() && !too_small_ &&
            (video().generation() != painted_generation_ ||
             history_view_.generation() != painted_view_generation_ ||
-            transfer_.generation() != painted_transfer_generation_);
+            transfer_.generation() != painted_transfer_generation_ ||
+            notice_.generation() != painted_notice_generation_);
 }
 
 // Timed waits keep to short sleeps; the idle wait sleeps until something is due.
@@ -310,11 +371,14 @@ void PosixPlatform::sleep_until(TimePoint deadline) {
     TimePoint until = deadline;
     if (paint_pending()) until = std::min(until, last_paint_ + paint_interval);
     if (const auto escape = keys_.deadline()) until = std::min(until, *escape);
+    if (const auto notice_end = notice_.ends()) until = std::min(until, *notice_end);
     for (const auto& line : lines_) {
         if (const auto at = line->next_service()) until = std::min(until, *at);
     }
     if (const auto at = transfer_.next_step()) until = std::min(until, *at);
     if (until <= now) return;
+    // The log is written when the terminal has nothing to do, so a flood pays no write for it.
+    flush_log();
 
     std::array<pollfd, 9> fds{};
     std::size_t count = 0;

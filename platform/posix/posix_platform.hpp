@@ -3,6 +3,7 @@
 #pragma once
 
 #include "frontend/history_frontend.hpp"
+#include "frontend/notice.hpp"
 #include "frontend/transfer_frontend.hpp"
 #include "platform/platform.hpp"
 #include "platform/posix/files/posix_files.hpp"
@@ -10,6 +11,7 @@
 #include "platform/posix/keys/key_decoder.hpp"
 #include "platform/posix/lines/line_settings.hpp"
 #include "platform/posix/lines/posix_line.hpp"
+#include "platform/posix/records/session_log.hpp"
 #include "platform/posix/tty/host_terminal.hpp"
 #include "platform/posix/tty/screen_painter.hpp"
 
@@ -40,6 +42,7 @@ struct PosixOptions {
     bool xterm_keys = false; // keys go out as xterm sends them, Alt as Meta
     bool quiet = false;      // the notice screen does not wait for a key
     frontend::TransferOptions transfers;
+    SessionLogOptions log;
 };
 
 class PosixClock final : public Clock {
@@ -129,6 +132,7 @@ class PosixPlatform final : public Platform {
     bool keyboard_wanted() const { return dropping_keys_ || keys_.room() > 0; }
     // Paints when the screen changed and the last paint is old enough (or `at_once`).
     void refresh_screen(bool at_once);
+    void paint_with_notice();
     // A change is waiting for the paint interval to pass.
     bool paint_pending();
     // Sleeps in poll until input, a signal, the deadline, or the next paint or line service.
@@ -136,6 +140,9 @@ class PosixPlatform final : public Platform {
     void check_size();
     // A host's ZMODEM start taken up, and the bytes of a running transfer moved.
     void serve_transfer();
+    // Writes the session log's gathered bytes, and tells a failure to write once.
+    void flush_log();
+    void tell_log_failure();
     static void on_line_chunk(void* self);
 
     PosixOptions options_;
@@ -156,6 +163,10 @@ class PosixPlatform final : public Platform {
                                          [this] { beep(); }};
     PageCells overlay_frame_{};
     std::uint64_t painted_transfer_generation_ = 0;
+    SessionLog log_;
+    frontend::Notice notice_;
+    PageCells notice_frame_{};
+    std::uint64_t painted_notice_generation_ = 0;
     std::string exit_text_;
     std::string paint_buffer_;
     std::uint64_t painted_generation_ = ~std::uint64_t{0};

@@ -64,8 +64,15 @@ void PosixLine::decode_chunk(std::span<const std::uint8_t> raw) {
             raw = raw.first(header->begins);
         }
     }
+    decode_events(raw);
+}
+
+// Every byte decoded from the line is also handed to the tap, once: for the terminal or for a
+// transfer's program.
+void PosixLine::decode_events(std::span<const std::uint8_t> raw) {
     event_next_ = 0;
     event_count_ = decode(raw, events_);
+    if (tap_ != nullptr) tap_received();
 }
 
 bool PosixLine::read_chunk() {
@@ -97,16 +104,14 @@ bool PosixLine::fill_for_program() {
         if (!zmodem_held_.empty()) {
             const std::vector<std::uint8_t> held = std::move(zmodem_held_);
             zmodem_held_.clear();
-            event_next_ = 0;
-            event_count_ = decode(held, events_);
+            decode_events(held);
             continue;
         }
         if (fd_ < 0) return false;
         std::array<std::uint8_t, chunk_size> raw; // filled by read before any of it is used
         const std::size_t n = read_raw(raw);
         if (n == 0) return false;
-        event_next_ = 0;
-        event_count_ = decode(std::span(raw.data(), n), events_);
+        decode_events(std::span(raw.data(), n));
     }
     return true;
 }
@@ -126,6 +131,11 @@ std::optional<std::uint8_t> PosixLine::peek_for_program() {
 }
 
 void PosixLine::send_from_program(std::span<const std::uint8_t> bytes) {
+    if (tap_ != nullptr) {
+        const TimePoint now = steady_now();
+        for (const std::uint8_t byte : bytes)
+            tap_->sent(byte, now);
+    }
     for (const std::uint8_t byte : bytes)
         encode(byte);
     flush_output();
@@ -143,6 +153,19 @@ std::optional<ZmodemStart> PosixLine::take_zmodem_start() {
     zmodem_start_.reset();
     given_to_program_ = true;
     return start;
+}
+
+// The bytes of a chunk as the host sent them: every received byte, with or without a line
+// status; the chunk's other events carry none.
+void PosixLine::tap_received() {
+    std::array<std::uint8_t, chunk_size + 2> bytes; // filled below before any of it is used
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < event_count_; ++i) {
+        if (events_[i].cause != SerialEvent::Cause::transmitter_empty) {
+            bytes[count++] = events_[i].data;
+        }
+    }
+    if (count > 0) tap_->received(std::span(bytes.data(), count), steady_now());
 }
 
 std::optional<SerialEvent> PosixLine::next_event(bool may_receive) {
@@ -184,6 +207,7 @@ void PosixLine::transmit(std::uint8_t byte) {
         transmitter_interrupt_ = true;
         return;
     }
+    if (tap_ != nullptr) tap_->sent(byte, steady_now());
     encode(byte);
     if (fd_ >= 0 && output_.size() < gather_limit) {
         transmitter_interrupt_ = true;

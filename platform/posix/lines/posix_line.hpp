@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/platform.hpp"
+#include "platform/posix/lines/line_tap.hpp"
 #include "platform/posix/lines/zmodem_start.hpp"
 
 #include <array>
@@ -104,6 +105,8 @@ class PosixLine : public SerialLine {
         on_chunk_ = callback;
         on_chunk_context_ = context;
     }
+    // Where the bytes received and sent are also handed; none by default.
+    void set_tap(LineTap* tap) { tap_ = tap; }
 
   protected:
     // CD, RI, DSR and CTS as the 8250 places them, without the change bits.
@@ -143,6 +146,8 @@ class PosixLine : public SerialLine {
     std::size_t read_raw(std::span<std::uint8_t> raw);
     // The events of a chunk: what the terminal gets of it, cut where a ZMODEM start begins.
     void decode_chunk(std::span<const std::uint8_t> raw);
+    void decode_events(std::span<const std::uint8_t> raw);
+    void tap_received();
     std::array<SerialEvent, chunk_size + 2> events_{};
     std::size_t event_count_ = 0;
     std::size_t event_next_ = 0;
@@ -161,6 +166,7 @@ class PosixLine : public SerialLine {
     std::vector<std::uint8_t> zmodem_held_; // raw bytes from the start on
     void (*on_chunk_)(void*) = nullptr;
     void* on_chunk_context_ = nullptr;
+    LineTap* tap_ = nullptr;
 };
 
 // A port's LINE as the options give it: the text, for messages, and how to make the line;
