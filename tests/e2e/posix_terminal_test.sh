@@ -1013,7 +1013,8 @@ bad_options)
     status=$?
     set -e
     [[ $status == 2 ]] || fail "status $status for --printer-text without a printer"
-    "$nelmo" --help | grep -qF "Ctrl-]" || fail "--help has no key mapping"
+    # grep reads the whole text: one that left early would end a long --help with SIGPIPE.
+    grep -qF "Ctrl-]" <("$nelmo" --help) || fail "--help has no key mapping"
     ;;
 history_search_and_copy)
     history_of_seq
