@@ -49,6 +49,9 @@ class SerialLine {
     }
     // Line status bit 0x20: the transmitter holding register may be written.
     virtual bool transmitter_empty() = 0;
+    // Writes what was transmitted and looks at the line again at once, without waiting: for a
+    // reader that must see the peer's answer to each byte before it sends the next.
+    virtual void serve_now() {}
     virtual void transmit(std::uint8_t byte) = 0;
     // Modem status register in the 8250 layout: CD 0x80, RI 0x40, DSR 0x20, CTS 0x10 and the
     // change bits 0x01-0x08.

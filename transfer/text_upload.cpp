@@ -58,10 +58,12 @@ Upload look_at_keyboard(core::Terminal& t) {
     return Upload::ended;
 }
 
-// After each byte: the status line, the keyboard and the ring, until the host lets the next
-// byte go.
+// After each byte: the byte on its way and the line looked at again at once, the status line,
+// the keyboard and the ring, until the host lets the next byte go; so the host's echo and its
+// XOFF are taken before the next byte, not once the whole file has gone.
 Upload between_bytes(core::Terminal& t) {
     for (;;) {
+        t.line().serve_now();
         screen::refresh_status(t);
         if (look_at_keyboard(t) == Upload::ended) return Upload::ended;
         drain_ring(t);

@@ -74,6 +74,36 @@ capture_closed_by_a_signal)
         fail "the capture holds '$(head -c 40 "$work/sig.txt" | od -c | head -3)'"
     grep -q $'\x1a' "$work/sig.txt" || fail "the capture was not ended with SUB"
     ;;
+upload_held_by_xoff)
+    # A host that takes one byte, sends XOFF and then only counts what still comes: the upload
+    # reads the line between bytes, so the XOFF stops it long before the file has gone.
+    command -v python3 >/dev/null || exit 77
+    cat >"$work/host.py" <<'PY'
+import os, sys, tty
+tty.setraw(0)
+os.write(1, b"HOST-READY\r\n")
+os.read(0, 1)
+os.write(1, b"\x13")
+count = 1
+while True:
+    count += len(os.read(0, 4096))
+    with open(sys.argv[1] + ".tmp", "w") as f:
+        f.write(str(count))
+    os.replace(sys.argv[1] + ".tmp", sys.argv[1])
+PY
+    seq -f 'line %g of the upload' 1 1000 >"$work/up.txt"
+    start_pane 100 30 "$nelmo" --com1 "exec:exec python3 $work/host.py $work/count"
+    wait_past_notice "the host" HOST-READY
+    command_key F4
+    wait_until "the transmit prompt" shows "Enter Name of the PC File to Transmit"
+    raw_keys up.txt
+    keys Enter
+    held() { [[ $(row 24 | cut -c42) == X ]]; }
+    wait_until "the host's XOFF on the status line" held
+    count=$(cat "$work/count" 2>/dev/null || echo 0)
+    size=$(stat -c %s "$work/up.txt")
+    ((count < size / 2)) || fail "the host got $count of $size bytes after its XOFF"
+    ;;
 *)
     echo "unknown case $case_name" >&2
     exit 2

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -115,6 +117,8 @@ class SocketLine final : public TestLine {
     void peer_sends(std::string_view bytes) {
         ASSERT_EQ(::write(peer_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
     }
+    // What the driver's output queue holds, for a line that stands for a serial device.
+    std::optional<std::size_t> queued_in_driver;
     // As transmit_byte sends: the byte, then the transmitter's interrupt awaited.
     void send(std::uint8_t byte) {
         transmit(byte);
@@ -124,6 +128,8 @@ class SocketLine final : public TestLine {
     }
 
   private:
+    std::optional<std::size_t> driver_queue() const override { return queued_in_driver; }
+    Duration character_time() const override { return std::chrono::milliseconds(1); }
     int peer_ = -1;
 };
 
@@ -135,6 +141,42 @@ TEST(PosixLine, WritesTheBytesSentBackToBackTogetherAtTheNextWait) {
     EXPECT_EQ(line.peer_reads(), "") << "gathered, like a transmit buffer";
     line.flush_output();
     EXPECT_EQ(line.peer_reads(), block) << "in one piece";
+}
+
+// A serial device's bytes are not gathered: each is written at once, and the transmitter waits
+// while the driver holds a UART FIFO's worth, so the host's XOFF stops the sending within a
+// few characters.
+TEST(PosixLine, ASerialDeviceKeepsAFifosWorthAheadOfTheLine) {
+    SocketLine line;
+    line.queued_in_driver = 0;
+    line.send('a');
+    EXPECT_EQ(line.peer_reads(), "a") << "written at once";
+    line.queued_in_driver = 16;
+    line.transmit('b');
+    EXPECT_EQ(line.peer_reads(), "b");
+    EXPECT_FALSE(line.next_event(true)) << "the transmitter waits while the driver is full";
+    EXPECT_TRUE(line.next_service()) << "a wait looks again after a character's time";
+    line.queued_in_driver = 15;
+    const auto event = line.next_event(true);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->cause, SerialEvent::Cause::transmitter_empty);
+    EXPECT_FALSE(line.next_service());
+}
+
+// The text upload looks at the line after every byte: the byte goes out and a drained line is
+// read again, without waiting for a poll.
+TEST(PosixLine, ServingNowWritesAndReadsAgainAtOnce) {
+    SocketLine line;
+    EXPECT_TRUE(received(line, 64).empty()) << "nothing there: the line is drained";
+    line.peer_sends("\x13");
+    EXPECT_TRUE(received(line, 64).empty()) << "a drained line waits for a poll";
+    line.transmit('k');
+    line.serve_now();
+    EXPECT_EQ(line.peer_reads(), "k") << "the byte went out";
+    const auto event = line.next_event(true);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->cause, SerialEvent::Cause::transmitter_empty);
+    EXPECT_EQ(received(line, 64), "\x13") << "and the host's XOFF came in";
 }
 
 TEST(PosixLine, SendsWhatItGatheredWhenBytesArrive) {

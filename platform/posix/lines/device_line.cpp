@@ -8,6 +8,7 @@
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/tty/users_terminal.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -250,6 +251,8 @@ class DeviceLine final : public PosixLine {
     // False when the speed did not take: the driver reads back another.
     bool apply_line_parameters();
     long line_speed() const;
+    std::optional<std::size_t> driver_queue() const override;
+    Duration character_time() const override;
     void release_uucp_lock();
 
     std::string path_;
@@ -318,6 +321,18 @@ std::string DeviceLine::open_and_lock() {
     }
     mark_ready();
     return {};
+}
+
+std::optional<std::size_t> DeviceLine::driver_queue() const {
+    int queued = 0;
+    if (fd_ < 0 || ::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < 0) return std::nullopt;
+    return static_cast<std::size_t>(queued);
+}
+
+// Ten bits (start, eight data, stop) at the line's speed.
+Duration DeviceLine::character_time() const {
+    const long speed = std::max(line_speed(), 1L);
+    return std::chrono::duration_cast<Duration>(std::chrono::seconds(10)) / speed;
 }
 
 void DeviceLine::reopen() {

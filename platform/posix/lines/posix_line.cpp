@@ -2,6 +2,7 @@
 
 #include "platform/posix/clock/steady_time.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <unistd.h>
@@ -15,6 +16,9 @@ using namespace std::chrono_literals;
 constexpr Duration retry_interval = 1s;
 // The most bytes sent that wait for a write.
 constexpr std::size_t gather_limit = 1024;
+// A UART's FIFO: the most bytes the driver of a serial device may hold ahead of the line, so
+// that the host's XOFF and a typed key act within a few characters, as on the PC's 8250.
+constexpr std::size_t fifo_depth = 16;
 
 } // namespace
 
@@ -170,6 +174,7 @@ void PosixLine::tap_received() {
 
 std::optional<SerialEvent> PosixLine::next_event(bool may_receive) {
     if (output_.size() >= gather_limit) flush_output();
+    if (draining_) pace_transmitter();
     if (transmitter_interrupt_) {
         transmitter_interrupt_ = false;
         return SerialEvent{SerialEvent::Cause::transmitter_empty, 0, 0};
@@ -209,11 +214,26 @@ void PosixLine::transmit(std::uint8_t byte) {
     }
     if (tap_ != nullptr) tap_->sent(byte, steady_now());
     encode(byte);
+    if (fd_ >= 0 && driver_queue()) {
+        flush_output();
+        pace_transmitter();
+        return;
+    }
     if (fd_ >= 0 && output_.size() < gather_limit) {
         transmitter_interrupt_ = true;
     } else {
         flush_output();
     }
+}
+
+// Bytes for a serial device are written at once and the transmitter waits while the driver
+// holds a FIFO's worth, instead of being gathered: bytes gathered ahead of a slow line would
+// go out after the host's XOFF.
+void PosixLine::pace_transmitter() {
+    const auto queued = driver_queue();
+    draining_ = output_.empty() && queued && *queued >= fifo_depth;
+    if (draining_) transmitter_interrupt_ = false;
+    if (!draining_ && output_.empty() && fd_ >= 0) transmitter_interrupt_ = true;
 }
 
 void PosixLine::flush_output() {
@@ -253,7 +273,12 @@ void PosixLine::service(TimePoint now) {
     reopen();
 }
 
+// While the driver's queue drains, a wait ends after a character's time to look again.
 std::optional<TimePoint> PosixLine::next_service() const {
+    if (draining_) {
+        const TimePoint drained = steady_now() + character_time();
+        return retrying_ ? std::min(drained, next_retry_) : drained;
+    }
     if (!retrying_) return std::nullopt;
     return next_retry_;
 }

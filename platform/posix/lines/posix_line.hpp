@@ -65,6 +65,10 @@ class PosixLine : public SerialLine {
     }
     // Writes what was sent since; the platform's wait does it before it sleeps.
     void flush_output();
+    void serve_now() override {
+        flush_output();
+        readable_ = true;
+    }
 
     // What the platform's wait polls: the line's descriptor, for input only when the terminal
     // last asked for bytes (a full ring would otherwise end every wait at once).
@@ -122,6 +126,11 @@ class PosixLine : public SerialLine {
     void discard_output() { output_.clear(); }
     // The line has taken everything given to it.
     virtual void output_drained() {}
+    // Bytes the OS holds that the line has not sent yet, for a line whose transmitter is a
+    // UART (its driver's output queue); nothing for one that takes bytes at once.
+    virtual std::optional<std::size_t> driver_queue() const { return std::nullopt; }
+    // How long one character takes on the line, while a full driver queue drains.
+    virtual Duration character_time() const { return Duration::zero(); }
     // The descriptor failed (device unplugged, program ended, link dropped).
     virtual void lost() = 0;
     // Tried every second while the line is down, until it is back.
@@ -131,6 +140,9 @@ class PosixLine : public SerialLine {
     bool has_buffered_input() const { return event_next_ < event_count_; }
     bool for_terminal() const { return !given_to_program_ && !zmodem_start_; }
     bool output_pending() const { return !output_.empty(); }
+    // With a UART behind the driver, the transmitter is free again only while the driver holds
+    // less than a FIFO's worth.
+    void pace_transmitter();
     // Reads one chunk into the event buffer; false when nothing came.
     bool read_chunk();
     void close_fd();
@@ -154,6 +166,7 @@ class PosixLine : public SerialLine {
     std::vector<std::uint8_t> output_;
     ModemDeltas deltas_;
     bool transmitter_interrupt_ = false;
+    bool draining_ = false; // the driver holds a FIFO's worth: the transmitter waits for it
     bool may_receive_ = false;
     bool readable_ = true;
     bool drained_ = false; // the last read found nothing: wait for a poll to say there is more
