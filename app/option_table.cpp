@@ -268,42 +268,50 @@ std::string set_version(Options& options, std::string_view) {
     return {};
 }
 
-// In the order --help lists them.
+// In the order --help lists them, one field a line (the array aligner would spread these rows
+// of designated fields across the page).
+// clang-format off
 constexpr OptionRow rows[] = {
     {.name = "com1",
      .value_name = "LINE",
      .apply = set_com1,
      .help = "the line of COM1 (default: exec:$SHELL, else exec:/bin/sh); a LINE given "
-             "without an option is COM1's",                                                                                                                                                                                                                                                                               .kind = ValueKind::line                               },
+             "without an option is COM1's",
+     .kind = ValueKind::line},
     {.name = "com2",
      .value_name = "LINE",
      .apply = set_com2,
      .help = "the line of COM2 (default: none)",
-     .kind = ValueKind::line                                                                                                                                                                                                                                                                                                                                                    },
+     .kind = ValueKind::line},
     {.name = "baud",
      .letter = 'b',
      .value_name = "N",
      .apply = set_baud,
      .help = "run serial devices and rfc2217: ports at N bit/s (115200, 921600, ...) whatever "
-             "SET UP B says, and 8N1 unless --format says otherwise",                                                                                                                                                                                                                                                                                                             .kind = ValueKind::number,
+             "SET UP B says, and 8N1 unless --format says otherwise",
+     .kind = ValueKind::number,
      .choices = "9600 19200 38400 57600 115200 230400 460800 921600"},
     {.name = "format",
      .value_name = "8N1",
      .apply = set_format,
      .help = "run them with these data bits (7, 8), parity (N, E, O, M, S) and stop bits (1, "
              "2) whatever SET UP B says; 8N1 is also the default of --baud and of a host that "
-             "speaks UTF-8 (--host linux, --charset utf-8)",                                                                                                                                                                                                                                                                                                 .kind = ValueKind::word,
+             "speaks UTF-8 (--host linux, --charset utf-8)",
+     .kind = ValueKind::word,
      .choices = "8N1 7E1 7O1 8E1 8O1 8N2 7N1"},
     {.name = "printer",
      .value_name = "PATH",
      .apply = set_printer,
      .help = "print by appending to a file or device; '|COMMAND' prints through a command "
-             "(for example '|lpr')",                                                                                                                                                                                                                                                        .kind = ValueKind::file                                                                                                                                                                                                                                                                                                                                                       },
+             "(for example '|lpr')",
+     .kind = ValueKind::file},
     {.name = "printer-text",
      .apply = set_printer_text,
      .help = "print UTF-8 text with LF line ends and no form feeds, for a file or a pipe "
-             "(default: the PC printer's bytes)"                                                               },
-    {.name = "mono",                                                                                      .apply = set_mono,                                                                     .help = "a monochrome display (underline, no colours)"},
+             "(default: the PC printer's bytes)"},
+    {.name = "mono",
+     .apply = set_mono,
+     .help = "a monochrome display (underline, no colours)"},
     {.name = "drive",
      .value_name = "X=DIR",
      .apply = set_drive,
@@ -313,20 +321,24 @@ constexpr OptionRow rows[] = {
     {.name = "settings",
      .value_name = "DIR",
      .apply = set_settings,
-     .help = "keep PARAMS.DAT and DIALER.DAT in DIR, created when missing (default: the "
-             "current directory)", .kind = ValueKind::directory                                                                                                                     },
+     .help = "keep PARAMS.DAT and DIALER.DAT in DIR, created when missing (default: "
+             "$XDG_CONFIG_HOME/nelmo or ~/.config/nelmo, or the current directory when it "
+             "holds a PARAMS.DAT)",
+     .kind = ValueKind::directory},
     {.name = "term",
      .value_name = "NAME",
      .apply = set_term,
      .help = "TERM of the programs on exec: lines (default: nelmo, nelmo-color with --keys "
-             "xterm, or vt102 where its description is missing)",                                                                                                                                                                                                                                                                                        .kind = ValueKind::word,
+             "xterm, or vt102 where its description is missing)",
+     .kind = ValueKind::word,
      .choices = "nelmo nelmo-am nelmo-color vt102 vt100"},
     {.name = "escape-time",
      .value_name = "MS",
      .apply = set_escape_time,
      .help = "a lone Esc is the Esc key after MS milliseconds (default 50); sooner, Esc and a "
              "key are Alt and the key, unless your terminal reports keys unambiguously (kitty, "
-             "modifyOtherKeys)",                                                                                                                                                                                                                                                                                        .kind = ValueKind::number                                                                                                                                                                                                                                                                                                                 },
+             "modifyOtherKeys)",
+     .kind = ValueKind::number},
     {.name = "scrollback",
      .value_name = "N",
      .apply = set_scrollback,
@@ -336,18 +348,20 @@ constexpr OptionRow rows[] = {
      .value_name = "FILE",
      .apply = set_log,
      .help = "append every byte received from the line to FILE, as it arrives, whatever the "
-             "terminal is doing",                                                                                                                                                                                                                                                                                            .kind = ValueKind::file                                                                                                                                                                                                                                                                                                                                                 },
+             "terminal is doing",
+     .kind = ValueKind::file},
     {.name = "log-sent",
      .value_name = "FILE",
      .apply = set_log_sent,
      .help = "append every byte sent to the line to FILE",
-     .kind = ValueKind::file                                                                                                                                                                                                                                                                                              },
+     .kind = ValueKind::file},
     {.name = "log-timing",
      .value_name = "FILE",
      .apply = set_log_timing,
      .help = "write the timing of the log to FILE in the format of script(1), so that "
              "`scriptreplay -t FILE LOG` plays it; the log then opens with one header line, "
-             "and both start afresh",                                                                                                                                                                                                                                                                                                    .kind = ValueKind::file                                                                                                                                                                                                                                                                                                                                                },
+             "and both start afresh",
+     .kind = ValueKind::file},
     {.name = "host",
      .value_name = "KIND",
      .apply = set_host,
@@ -355,7 +369,8 @@ constexpr OptionRow rows[] = {
              "takes swallowed), a UTF-8 locale for exec: programs, colours, the keys as xterm "
              "sends them; the default for "
              "the built-in shell line; vt102: a VT102 host on a 7-bit line, exactly as a VT102, "
-             "the default for every line you name",                                                                                                                                                                                                                                                                                               .kind = ValueKind::word,
+             "the default for every line you name",
+     .kind = ValueKind::word,
      .choices = "linux vt102"},
     {.name = "charset",
      .value_name = "SET",
@@ -367,40 +382,44 @@ constexpr OptionRow rows[] = {
      .also = "color",
      .apply = set_colour,
      .help = "only the colours of --host linux: SGR 30-49, 90-107 and 38/48 on the colour "
-             "display"                                                                                                                                                                                                                                                                                                  },
+             "display"},
     {.name = "no-colour",
      .also = "no-color",
      .apply = set_no_colour,
-     .help = "no colours from the host, whatever --host says"                                                                                                                                                                                                                                                                                                },
+     .help = "no colours from the host, whatever --host says"},
     {.name = "keys",
      .value_name = "KEYS",
      .apply = set_keys,
      .help = "xterm: only the keys of --host linux: Home, End, PgUp, PgDn, Ins, Del, the cursor "
              "keys and F1-F12, with Shift, Ctrl and Alt, as xterm sends them, and Alt as Meta "
              "(ESC and the key); the local commands stay on Ctrl-] and Ctrl-F1 .. Ctrl-F10; "
-             "vt102: the VT102 keypad",                                                                                                                                                                                                                                                                         .kind = ValueKind::word,
+             "vt102: the VT102 keypad",
+     .kind = ValueKind::word,
      .choices = "xterm vt102"},
     {.name = "download-dir",
      .value_name = "DIR",
      .apply = set_download_dir,
      .help = "receive files into DIR (default: the current directory)",
-     .kind = ValueKind::directory                                                                                                                                                                                                                                                                                                                                                       },
+     .kind = ValueKind::directory},
     {.name = "protocol",
      .value_name = "NAME",
      .apply = set_protocol,
      .help = "send and receive files by zmodem (lrzsz's sz and rz, the default), ymodem (sb, "
-             "rb), xmodem-1k (sx -k, rx) or xmodem (sx, rx)",                                                                                                                                                                                                                                                                                                   .kind = ValueKind::word,
+             "rb), xmodem-1k (sx -k, rx) or xmodem (sx, rx)",
+     .kind = ValueKind::word,
      .choices = "zmodem ymodem xmodem-1k xmodem"},
     {.name = "send-command",
      .value_name = "CMD",
      .apply = set_send_command,
      .help = "the program that sends files, given their names (default: sz -vv); its words "
-             "are split at blanks, without a shell",                                                                                                                                                                                                                                                                                                 .kind = ValueKind::word                                                                                                                                                                                                                                                                                                                                                     },
+             "are split at blanks, without a shell",
+     .kind = ValueKind::word},
     {.name = "receive-command",
      .value_name = "CMD",
      .apply = set_receive_command,
      .help = "the program that receives files, in the download directory (default: rz -vv); "
-             "rx is given the name the receive command asks for",                                                                                                                                                                                                                                                                                                .kind = ValueKind::word                                                                                                                                                                                                                                                                                                                                          },
+             "rx is given the name the receive command asks for",
+     .kind = ValueKind::word},
     {.name = "zmodem-auto",
      .value_name = "on|off",
      .apply = set_zmodem_auto,
@@ -415,13 +434,14 @@ constexpr OptionRow rows[] = {
      .letter = 'h',
      .apply = set_help,
      .help = "show this text and exit",
-     .command_line_only = true                                                                                                                                                                                                                                                                                                                                                      },
+     .command_line_only = true},
     {.name = "version",
      .letter = 'V',
      .apply = set_version,
      .help = "show the version and exit",
-     .command_line_only = true                                                                                                                                                                                                                                                                                                                                                        },
+     .command_line_only = true},
 };
+// clang-format on
 
 // Two rows with one name or one letter would make the second unreachable.
 constexpr bool rows_are_distinct() {

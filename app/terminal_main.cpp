@@ -5,6 +5,7 @@
 #include "app/options.hpp"
 #include "app/usage.hpp"
 #include "core/terminal.hpp"
+#include "platform/posix/files/settings_home.hpp"
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/tty/terminal_description.hpp"
 #include "terminal/startup.hpp"
@@ -15,12 +16,33 @@
 
 namespace nelmo::app {
 
+namespace {
+
+std::string_view environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// Without --settings the settings files live in the configuration directory, unless the
+// current directory already holds a PARAMS.DAT.
+void choose_settings_directory(platform::posix::PosixOptions& options) {
+    if (!options.settings_directory.empty()) return;
+    options.settings_directory = platform::posix::default_settings_directory(
+        {environment("XDG_CONFIG_HOME"), environment("HOME")},
+        platform::posix::holds_settings_file("."));
+}
+
+} // namespace
+
 int terminal_main(std::span<char*> args) {
     const ParsedOptions parsed = parse_options(args, std::getenv("SHELL"));
     if (!parsed.options) return refuse(parsed.error, exit_bad_usage);
     Options options = *parsed.options;
+    choose_settings_directory(options.platform);
     if (options.help) {
-        std::fputs(usage_text().c_str(), stdout);
+        const std::string place = platform::posix::shown_directory(
+            options.platform.settings_directory, environment("HOME"));
+        std::fputs(usage_text(place).c_str(), stdout);
         return exit_ended;
     }
     if (options.version) {

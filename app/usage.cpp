@@ -87,7 +87,7 @@ constexpr std::string_view keys_paragraph =
 
 } // namespace
 
-std::string usage_text() {
+std::string usage_text(std::string_view settings_place) {
     std::string text =
         "Usage: nelmo [OPTION]... [LINE]\n"
         "       nelmo --replay FILE [--attributes] [--sent OUT]\n"
@@ -98,6 +98,9 @@ std::string usage_text() {
         append_option(text, row);
     text += "\n";
     append_wrapped(text, lines_paragraph, 0);
+    text += "\n";
+    append_wrapped(
+        text, "Settings: PARAMS.DAT and DIALER.DAT in " + std::string(settings_place) + ".", 0);
     text += "\n";
     append_wrapped(text, keys_paragraph, 0);
     text += help_lines(platform::posix::prefix_help());

@@ -8,6 +8,7 @@ nelmo=$(realpath "${1:-build/release/nelmo}")
 megabytes=${2:-50}
 socket="nelmo-capture-$$"
 work=$(mktemp -d)
+export XDG_CONFIG_HOME="$work/xdg" # the settings files stay here, not in the user's home
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 lines=$((megabytes * 1024 * 1024 / 64))

@@ -12,6 +12,7 @@ megabytes=${2:-50}
 make_stream=$(dirname "$nelmo")/bench/make_stream
 socket="nelmo-flood-$$"
 work=$(mktemp -d)
+export XDG_CONFIG_HOME="$work/xdg" # the settings files stay here, not in the user's home
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 [[ -x $make_stream ]] || { echo "no $make_stream: build the release preset" >&2; exit 2; }

@@ -8,6 +8,7 @@ nelmo=$(realpath "${1:-build/release/nelmo}")
 span=${2:-20}
 socket="nelmo-idle-$$"
 work=$(mktemp -d)
+export XDG_CONFIG_HOME="$work/xdg" # the settings files stay here, not in the user's home
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 tmux -L "$socket" -f /dev/null new-session -d -x 100 -y 30 \

@@ -9,6 +9,7 @@ nelmo=$(realpath "${1:-build/release/nelmo}")
 megabytes=${2:-50}
 socket="nelmo-netflood-$$"
 work=$(mktemp -d)
+export XDG_CONFIG_HOME="$work/xdg" # the settings files stay here, not in the user's home
 pids=()
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 

@@ -20,6 +20,7 @@ done
 history_kb=$((scrollback * 160 / 1024))
 socket="nelmo-soak-$$"
 work=$(mktemp -d)
+export XDG_CONFIG_HOME="$work/xdg" # the settings files stay here, not in the user's home
 helpers=()
 cleanup() {
     for p in "${helpers[@]}"; do kill "$p" 2>/dev/null || true; done

@@ -15,6 +15,7 @@ bytes=${2:-1000000}
 rounds=${3:-3}
 socket="nelmo-xmodem-bench-$$"
 work=$(mktemp -d)
+export XDG_CONFIG_HOME="$work/xdg" # the settings files stay here, not in the user's home
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 head -c "$bytes" /dev/urandom >file.bin

@@ -268,6 +268,9 @@ class Files {
 
     void set_critical_error_handler(CriticalErrorHandler* handler) { critical_ = handler; }
 
+    // Where the settings files are kept, as the user reads it, for the notice screen.
+    virtual std::string settings_place() const { return "the current directory"; }
+
   protected:
     CriticalErrorHandler* critical_ = nullptr;
 };

@@ -22,7 +22,7 @@ using namespace core;
 
 namespace {
 
-constexpr std::string_view notice =
+constexpr std::string_view notice_head =
     "\n\r"
     "                 NELMO  -  VT102 and VT52 Terminal Emulator  V7.0\n\r"
     "\n\r"
@@ -34,10 +34,20 @@ constexpr std::string_view notice =
     "          Ctrl-F7   Send Break            Ctrl-F8   Quit\n\r"
     "          Ctrl-F10  Restart               Alt-R     Reset\n\r"
     "\n\r"
-    "     Settings are kept in PARAMS.DAT, dialing commands in DIALER.DAT,\n\r"
-    "     both in the current directory.\n\r"
-    "\n\r"
-    "Press any key to continue....$";
+    "     Settings are kept in PARAMS.DAT, dialing commands in DIALER.DAT,\n\r";
+constexpr std::string_view notice_tail = "\n\r"
+                                         "Press any key to continue....$";
+
+// The notice names the directory the settings files are kept in; a long path keeps its end,
+// which tells it apart, within the row.
+std::string notice_text(Terminal& t) {
+    constexpr std::string_view lead = "     both in ";
+    constexpr std::size_t room = 80 - lead.size() - 1;
+    std::string place = t.platform.files().settings_place();
+    if (place.size() > room) place = "..." + place.substr(place.size() - (room - 3));
+    return std::string(notice_head) + std::string(lead) + place + ".\n\r" +
+           std::string(notice_tail);
+}
 
 // Ends the program before it runs. Once the handlers are in (a restart), the full exit path
 // runs; before, only the cursor shape and write-verify were changed.
@@ -105,7 +115,7 @@ void reset_emulator_state(Terminal& t) {
     screen::clear_status_row(t);
     emulation::erase_cursor_region(t);
     emulation::home_cursor(t);
-    screen::print_string(t, notice);
+    screen::print_string(t, notice_text(t));
     wait_notice_key(t);
 
     const std::uint8_t adapter = read_equipment(t);

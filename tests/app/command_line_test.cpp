@@ -132,14 +132,14 @@ TEST(CommandLine, DrivesAddUp) {
 
 // --help is read in an 80-column terminal: no line may be wider.
 TEST(Usage, FitsEightyColumns) {
-    std::istringstream text(usage_text());
+    std::istringstream text(usage_text("~/.config/nelmo"));
     for (std::string line; std::getline(text, line);) {
         EXPECT_LE(line.size(), 80U) << line;
     }
 }
 
 TEST(Usage, ListsEveryOption) {
-    const std::string text = usage_text();
+    const std::string text = usage_text("~/.config/nelmo");
     for (const auto& row : option_rows()) {
         std::string forms = row.letter != '\0' ? std::string{'-', row.letter, ',', ' '} : "    ";
         forms += "--" + std::string(row.name);

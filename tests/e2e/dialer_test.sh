@@ -53,7 +53,7 @@ open_directory() {
 case $case_name in
 dial_and_hang_up)
     start
-    [[ -s $work/DIALER.DAT ]] || fail "no DIALER.DAT created"
+    [[ -s $settings/DIALER.DAT ]] || fail "no DIALER.DAT created"
 
     open_directory
     raw_keys "Work"
@@ -78,8 +78,8 @@ dial_and_hang_up)
 
     raw_keys "$f4"
     wait_until "the store confirmation" shows "New Dialing Directory written to diskette."
-    grep -qF "Work----------------ATDT5551234" "$work/DIALER.DAT" || fail "the edit was not stored"
-    [[ $(stat -c %s "$work/DIALER.DAT") == 720 ]] || fail "DIALER.DAT is not 720 bytes"
+    grep -qF "Work----------------ATDT5551234" "$settings/DIALER.DAT" || fail "the edit was not stored"
+    [[ $(stat -c %s "$settings/DIALER.DAT") == 720 ]] || fail "DIALER.DAT is not 720 bytes"
 
     raw_keys $'\033'
     wait_until "the terminal screen back" hides "NELMO Dialing Directory"

@@ -12,6 +12,10 @@ command -v tmux >/dev/null || exit 77
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/nelmo-$1-e2e.XXXXXX")
 socket="nelmo-$1-e2e-$$"
+# A start in $work without a PARAMS.DAT keeps its settings files in the case's own
+# configuration directory, never the user's; so does the configuration file.
+export XDG_CONFIG_HOME="$work/xdg"
+settings="$XDG_CONFIG_HOME/nelmo"
 helpers=()
 
 # Every process below the panes of this case's tmux server, deepest first.

@@ -241,7 +241,7 @@ settings_file() {
     wait_until "nelmo to end" ended
     local change
     for change in "$@"; do
-        printf "\\x${change#*=}" | dd of="$work/PARAMS.DAT" bs=1 seek=$((${change%=*})) conv=notrunc status=none
+        printf "\\x${change#*=}" | dd of="$settings/PARAMS.DAT" bs=1 seek=$((${change%=*})) conv=notrunc status=none
     done
 }
 
@@ -342,6 +342,24 @@ settings_directory)
         [[ -s $work/config/nelmo/$file ]] || fail "no $file in the settings directory"
         [[ ! -e $work/$file ]] || fail "$file in the start directory"
     done
+    ;;
+settings_home)
+    # Without --settings the files go to the configuration directory, which the notice screen
+    # and --help name; a current directory that holds a PARAMS.DAT keeps being used.
+    start 100 30 --com1 "exec:echo SETTINGS-READY; exec sleep 600"
+    wait_until "the notice naming the directory" shows "both in $settings."
+    past_notice SETTINGS-READY
+    for file in PARAMS.DAT DIALER.DAT; do
+        [[ -s $settings/$file ]] || fail "no $file in the configuration directory"
+        [[ ! -e $work/$file ]] || fail "$file in the start directory"
+    done
+    (cd "$work" && "$nelmo" --help) >"$work/help"
+    grep -qF "Settings: PARAMS.DAT and DIALER.DAT in $settings." "$work/help" ||
+        fail "--help does not name $settings"
+    cp "$settings/PARAMS.DAT" "$work/params.dat"
+    (cd "$work" && "$nelmo" --help) >"$work/help"
+    grep -qF "DIALER.DAT in the current directory." "$work/help" ||
+        fail "--help does not name the current directory beside a params.dat"
     ;;
 settings_refused)
     : >"$work/plain-file"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SET UP in the real binary: `setup_test.sh CASE NELMO`. Each case runs nelmo in a pane of a
-# private tmux server, in a fresh directory of its own (so PARAMS.DAT starts out missing).
+# private tmux server, in a fresh directory of its own and with a configuration directory of
+# its own (so PARAMS.DAT starts out missing).
 # COM1 is a program that records every byte it receives into recv.bin, so a change made in
 # SET UP shows in what the keys send. The test polls (never sleeps blindly) until what it
 # expects is there or the time limit passes.
@@ -96,7 +97,7 @@ expect_received() {
     [[ $(received_hex) == "$expected" ]] || fail "the program received '$(received_hex)', expected '$expected'"
 }
 
-params_byte() { od -An -tx1 -j "$1" -N "${2:-1}" "$work/PARAMS.DAT" | xargs; }
+params_byte() { od -An -tx1 -j "$1" -N "${2:-1}" "$settings/PARAMS.DAT" | xargs; }
 params_byte_is() { [[ $(params_byte "$1") == "$2" ]]; }
 
 ended() { [[ -s $work/status ]]; }
@@ -182,7 +183,7 @@ vt52_mode)
     ;;
 store_and_reload)
     start
-    [[ $(stat -c %s "$work/PARAMS.DAT") == 183 ]] || fail "the new PARAMS.DAT is not 183 bytes"
+    [[ $(stat -c %s "$settings/PARAMS.DAT") == 183 ]] || fail "the new PARAMS.DAT is not 183 bytes"
     [[ $(params_byte 0x0A) == 00 ]] || fail "a new PARAMS.DAT has new_line $(params_byte 0x0A)"
     open_setup_b
     toggle_new_line
@@ -191,15 +192,15 @@ store_and_reload)
     keys S
     wait_until "the stored new_line" params_byte_is 0x0A 01
     wait_until "SET UP A after the store" row_is 0 "NELMO SET UP A"
-    [[ $(stat -c %s "$work/PARAMS.DAT") == 183 ]] || fail "the stored PARAMS.DAT is not 183 bytes"
+    [[ $(stat -c %s "$settings/PARAMS.DAT") == 183 ]] || fail "the stored PARAMS.DAT is not 183 bytes"
     [[ $(params_byte 0xA0) == 70 ]] || fail "version $(params_byte 0xA0)"
     [[ $(params_byte 0xA1 2) == "85 0d" ]] || fail "bytes 0xA1-0xA2 are $(params_byte 0xA1 2)"
-    cp "$work/PARAMS.DAT" "$work/stored.dat"
+    cp "$settings/PARAMS.DAT" "$work/stored.dat"
     leave_setup
     quit
 
     start
-    cmp -s "$work/PARAMS.DAT" "$work/stored.dat" || fail "the second start rewrote PARAMS.DAT"
+    cmp -s "$settings/PARAMS.DAT" "$work/stored.dat" || fail "the second start rewrote PARAMS.DAT"
     keys Enter
     expect_received "0d 0a"
     open_setup_b

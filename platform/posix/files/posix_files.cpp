@@ -1,10 +1,12 @@
 #include "platform/posix/files/posix_files.hpp"
 
 #include "platform/posix/clock/steady_time.hpp"
+#include "platform/posix/files/settings_home.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <exception>
@@ -142,6 +144,11 @@ std::string PosixFiles::use_settings_directory(const std::string& directory) {
     if (error) return "cannot use the settings directory " + directory + ": " + error.message();
     settings_ = path.string();
     return {};
+}
+
+std::string PosixFiles::settings_place() const {
+    const char* home = std::getenv("HOME");
+    return shown_directory(settings_, home != nullptr ? home : "");
 }
 
 std::optional<std::string> PosixFiles::host_path(const FileControlBlock& fcb) const {

@@ -27,6 +27,7 @@ class PosixFiles final : public Files {
     // instead of the current directory, which is created when missing; an error text for the
     // user, empty on success.
     std::string use_settings_directory(const std::string& directory);
+    std::string settings_place() const override;
 
     bool find_file(const FileControlBlock& fcb) override;
     bool open_file(FileControlBlock& fcb) override;
