@@ -10,6 +10,7 @@
 #include "platform/scan_codes.hpp"
 #include "platform/virtual/virtual_platform.hpp"
 #include "screen/text_screen.hpp"
+#include "serial/receive_ring.hpp"
 #include "serial/serial_port.hpp"
 #include "terminal/startup.hpp"
 

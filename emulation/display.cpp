@@ -10,6 +10,7 @@
 #include "screen/status_line.hpp"
 #include "screen/text_screen.hpp"
 #include "serial/receive.hpp"
+#include "serial/receive_ring.hpp"
 #include "serial/serial_port.hpp"
 
 #include <algorithm>

@@ -3,16 +3,19 @@
 #include "emulation/parser.hpp"
 
 #include "core/durations.hpp"
+#include "core/table_builder.hpp"
 #include "core/terminal.hpp"
 #include "core/waits.hpp"
 #include "emulation/dispatch.hpp"
 #include "emulation/display.hpp"
 #include "serial/receive.hpp"
+#include "serial/receive_ring.hpp"
 #include "serial/serial_port.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <span>
 
 namespace nelmo::emulation {
 
@@ -69,30 +72,103 @@ template <typename NextByte> Byte control_sequence_from(core::Terminal& t, NextB
     }
 }
 
-// How many bytes at the front of the ring make up the rest of a control sequence, final byte
-// included, when they are all there in one piece and no capture has to see them one by one;
-// 0 otherwise.
-std::size_t whole_sequence_in_ring(core::Terminal& t) {
-    if (t.transfer.capture_active == 1) return 0;
-    const auto front = serial::ring_front(t, serial::ring_capacity);
-    for (std::size_t i = 0; i < front.size(); ++i) {
-        if (sequence_byte(front[i]) >= first_csi_final) return i + 1;
+// How each byte of a control sequence's parameters is read, by its value with bit 7 cleared.
+enum class ParameterByte : std::uint8_t {
+    skipped,
+    digit,
+    separator,
+    marker,
+    final_byte,
+    cancelled
+};
+
+constexpr core::KeyRangeRow<ParameterByte> parameter_byte_rows[] = {
+    {0x00, 0x17, ParameterByte::skipped   }, // C0 controls
+    {0x18, 0x18, ParameterByte::cancelled }, // CAN ends the sequence without effect
+    {0x19, 0x2F, ParameterByte::skipped   }, // C0 controls, ESC and intermediates
+    {'0',  '9',  ParameterByte::digit     },
+    {':',  ':',  ParameterByte::skipped   }, // sub-parameter separator
+    {';',  ';',  ParameterByte::separator },
+    {'<',  '?',  ParameterByte::marker    }, // private markers
+    {0x40, 0x7F, ParameterByte::final_byte},
+};
+constexpr auto parameter_byte_class = core::build_full_table<128>(parameter_byte_rows);
+
+// A sequence read where it lies in the ring: the bytes it took, final included (0 when its final
+// is not among them), and the final byte.
+struct InPlace {
+    std::size_t length = 0;
+    Byte final_byte = 0;
+};
+
+// The parameters and final of a control sequence from bytes already received, in one pass.
+// Parameters are stored as they are completed, so a sequence whose final is not yet there is
+// read again from its start by the byte reader and stores the same values again.
+InPlace control_sequence_in_place(EmulatorState& e, std::span<const Byte> bytes) {
+    int index = 0;
+    Byte value = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        Byte byte = bytes[i] & 0x7F;
+        switch (parameter_byte_class[byte]) {
+        case ParameterByte::digit: value = static_cast<Byte>(value * decimal + (byte - '0')); break;
+        case ParameterByte::skipped: break;
+        case ParameterByte::marker: e.intermediates[0] = byte; break;
+        case ParameterByte::separator:
+            if (index < parameter_capacity) e.params[static_cast<std::size_t>(index)] = value;
+            index = std::min(index + 1, parameter_capacity);
+            value = 0;
+            break;
+        case ParameterByte::cancelled: byte = dropped_sequence; [[fallthrough]];
+        case ParameterByte::final_byte:
+            if (index < parameter_capacity) e.params[static_cast<std::size_t>(index)] = value;
+            e.param_count = static_cast<std::uint16_t>(std::min(index + 1, parameter_capacity));
+            return InPlace{i + 1, byte};
+        }
     }
-    return 0;
+    return InPlace{};
 }
 
-// A sequence already received is parsed where it lies and taken from the ring at once, before
-// its handler runs; otherwise each byte is read (and waited for) in turn.
-void read_control_sequence(core::Terminal& t) {
-    Byte final_byte = 0;
-    if (const std::size_t length = whole_sequence_in_ring(t)) {
-        const auto bytes = serial::ring_front(t, length);
-        std::size_t at = 0;
-        final_byte = control_sequence_from(t, [&] { return sequence_byte(bytes[at++]); });
-        serial::ring_skip(t, length);
-    } else {
-        final_byte = control_sequence_from(t, [&t] { return read_sequence_byte(t); });
+// The intermediates and final of an ESC sequence from bytes already received.
+InPlace esc_sequence_in_place(EmulatorState& e, std::span<const Byte> bytes) {
+    std::size_t stored = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const Byte byte = sequence_byte(bytes[i]);
+        if (stored < e.intermediates.size()) e.intermediates[stored++] = byte;
+        if (byte >= first_final) return InPlace{i + 1, byte};
     }
+    return InPlace{};
+}
+
+// The rest of a sequence (after its ESC) where it lies at the front of the ring, when it is all
+// there in one piece and no capture has to see its bytes one by one: parsed, taken from the
+// ring and run. False, with nothing taken, otherwise.
+bool sequence_in_place(core::Terminal& t) {
+    if (t.transfer.capture_active == 1) return false;
+    const auto front = serial::ring_front(t, serial::ring_capacity);
+    if (front.empty()) return false;
+    auto& e = t.emulator;
+    e.params[0] = 0;
+    e.params[1] = 0;
+    e.intermediates[0] = 0;
+    e.intermediates[1] = 0;
+    if (sequence_byte(front[0]) == control_sequence_introducer) {
+        const InPlace sequence = control_sequence_in_place(e, front.subspan(1));
+        if (sequence.length == 0) return false;
+        serial::ring_skip(t, sequence.length + 1);
+        csi_final_table[sequence.final_byte - first_csi_final](t, sequence.final_byte);
+        return true;
+    }
+    const InPlace sequence = esc_sequence_in_place(e, front);
+    if (sequence.length == 0) return false;
+    serial::ring_skip(t, sequence.length);
+    const auto& table = t.settings.ansi_mode == 0 ? vt52_esc_final_table : ansi_esc_final_table;
+    table[sequence.final_byte - first_final](t, sequence.final_byte);
+    return true;
+}
+
+// Each byte read (and waited for) in turn.
+void read_control_sequence(core::Terminal& t) {
+    const Byte final_byte = control_sequence_from(t, [&t] { return read_sequence_byte(t); });
     csi_final_table[final_byte - first_csi_final](t, final_byte);
 }
 
@@ -104,6 +180,7 @@ void parse_escape(core::Terminal& t, std::uint8_t) {
         display_message(t, "<ESC>");
         return;
     }
+    if (sequence_in_place(t)) return;
     parse_escape_from(t, read_sequence_byte(t));
 }
 

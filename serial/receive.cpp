@@ -2,16 +2,15 @@
 
 #include "core/terminal.hpp"
 #include "core/waits.hpp"
+#include "serial/receive_ring.hpp"
 #include "serial/serial_port.hpp"
 #include "transfer/capture.hpp"
 #include "transfer/transfer_commands.hpp"
 
 namespace nelmo::serial {
 
-std::optional<std::uint8_t> take_received(core::Terminal& t) {
-    const auto byte = ring_take(t);
-    if (byte && t.transfer.capture_active == 1) transfer::capture_byte(t, *byte);
-    return byte;
+void capture_taken(core::Terminal& t, std::uint8_t byte) {
+    transfer::capture_byte(t, byte);
 }
 
 std::size_t run_room(const core::Terminal& t) {

@@ -3,20 +3,24 @@
 #pragma once
 
 #include "platform/platform.hpp"
+#include "serial/receive_ring.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 
-namespace nelmo::core {
-struct Terminal;
-}
-
 namespace nelmo::serial {
 
+// Hands a byte taken from the ring to the running capture.
+void capture_taken(core::Terminal& t, std::uint8_t byte);
+
 // The oldest byte of the ring, given to capture first while it runs; nothing when empty.
-std::optional<std::uint8_t> take_received(core::Terminal& t);
+inline std::optional<std::uint8_t> take_received(core::Terminal& t) {
+    const auto byte = ring_take(t);
+    if (byte && t.transfer.capture_active == 1) capture_taken(t, *byte);
+    return byte;
+}
 
 // The most a reader may take from the ring in one run of bytes: a running capture takes a run
 // only while its record does not fill.

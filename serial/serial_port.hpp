@@ -71,13 +71,7 @@ void deliver_serial_interrupts(core::Terminal& t);
 // deliver in full, so that the ring reaches the XOFF threshold while the loop is held.
 void top_up_ring(core::Terminal& t);
 
-std::optional<Byte> ring_take(core::Terminal& t);
-// For a reader that takes several bytes at once: the bytes at the front of the ring that lie
-// in one piece (at most `most`), and then taking `count` of them as as many ring_take calls
-// would, the XON decision included.
-std::span<const Byte> ring_front(const core::Terminal& t, std::size_t most);
-void ring_skip(core::Terminal& t, std::size_t count);
-bool ring_empty(const core::Terminal& t);
+// The readers take bytes with ring_take, ring_front and ring_skip (serial/receive_ring.hpp).
 void ring_reset(core::Terminal& t);
 
 void transmit_byte(core::Terminal& t, Byte byte);

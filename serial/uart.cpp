@@ -3,6 +3,7 @@
 #include "core/terminal.hpp"
 #include "core/waits.hpp"
 #include "serial/flow_control.hpp"
+#include "serial/receive_ring.hpp"
 #include "serial/serial_port.hpp"
 
 #include <algorithm>
@@ -167,27 +168,7 @@ void top_up_ring(core::Terminal& t) {
     if (t.ring.ring_count < refill_mark) deliver_serial_interrupts(t);
 }
 
-std::optional<Byte> ring_take(core::Terminal& t) {
-    auto& ring = t.ring;
-    top_up_ring(t);
-    if (ring.ring_read_index == ring.ring_write_index) return std::nullopt;
-    const Byte byte = ring.ring_bytes[ring.ring_read_index];
-    --ring.ring_count;
-    if (ring.xoff_sent != 0) xon_check(t);
-    ring.ring_read_index = static_cast<std::uint16_t>((ring.ring_read_index + 1) & 0xFF);
-    return byte;
-}
-
-std::span<const Byte> ring_front(const core::Terminal& t, std::size_t most) {
-    const auto& ring = t.ring;
-    const std::size_t in_one_piece = ring.ring_bytes.size() - ring.ring_read_index;
-    return std::span(ring.ring_bytes.data() + ring.ring_read_index,
-                     std::min({most, in_one_piece, std::size_t{ring.ring_count}}));
-}
-
-// With an XOFF outstanding the count stops at the XON threshold on its way down, so the XON
-// decision is taken on the count ring_take would leave there.
-void ring_skip(core::Terminal& t, std::size_t count) {
+void ring_skip_releasing(core::Terminal& t, std::size_t count) {
     auto& ring = t.ring;
     std::size_t left = std::min<std::size_t>(count, ring.ring_count);
     while (left > 0) {
@@ -200,10 +181,6 @@ void ring_skip(core::Terminal& t, std::size_t count) {
         left -= step;
         if (ring.xoff_sent != 0) xon_check(t);
     }
-}
-
-bool ring_empty(const core::Terminal& t) {
-    return t.ring.ring_read_index == t.ring.ring_write_index;
 }
 
 // An outstanding XOFF is answered with XON here: the bytes it held back are gone with the ring,

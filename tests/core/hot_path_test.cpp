@@ -1,5 +1,6 @@
 // The ring, the hand-off from the line, the dispatch, the runs, the video memory and the history
 // allocate nothing per byte: global operator new is counted in this test binary.
+#include "serial/receive_ring.hpp"
 #include "serial/serial_port.hpp"
 #include "tests/support/test_terminal.hpp"
 

@@ -1,4 +1,5 @@
 #include "serial/flow_control.hpp"
+#include "serial/receive_ring.hpp"
 #include "serial/serial_port.hpp"
 #include "tests/support/test_terminal.hpp"
 

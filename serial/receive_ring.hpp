@@ -1,0 +1,57 @@
+// The readers' side of the receive ring, inline: the main loop, the sequence reader and the
+// printable runs take from it for nearly every received byte. The line is topped up and the
+// XON decision taken here as `serial_interrupt` and flow control want them.
+#pragma once
+
+#include "core/terminal.hpp"
+#include "serial/flow_control.hpp"
+#include "serial/serial_port.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <span>
+
+namespace nelmo::serial {
+
+// With an XOFF outstanding: takes `count` bytes stopping at the XON threshold on the way down,
+// so that the XON decision is taken on the count ring_take would leave there.
+void ring_skip_releasing(core::Terminal& t, std::size_t count);
+
+inline bool ring_empty(const core::Terminal& t) {
+    return t.ring.ring_read_index == t.ring.ring_write_index;
+}
+
+inline std::optional<Byte> ring_take(core::Terminal& t) {
+    auto& ring = t.ring;
+    if (ring.ring_count < refill_mark) deliver_serial_interrupts(t);
+    if (ring.ring_read_index == ring.ring_write_index) return std::nullopt;
+    const Byte byte = ring.ring_bytes[ring.ring_read_index];
+    --ring.ring_count;
+    if (ring.xoff_sent != 0) xon_check(t);
+    ring.ring_read_index = static_cast<std::uint16_t>((ring.ring_read_index + 1) & 0xFF);
+    return byte;
+}
+
+// For a reader that takes several bytes at once: the bytes at the front of the ring that lie
+// in one piece (at most `most`), and then taking `count` of them as as many ring_take calls
+// would, the XON decision included.
+inline std::span<const Byte> ring_front(const core::Terminal& t, std::size_t most) {
+    const auto& ring = t.ring;
+    const std::size_t in_one_piece = ring.ring_bytes.size() - ring.ring_read_index;
+    return std::span(ring.ring_bytes.data() + ring.ring_read_index,
+                     std::min({most, in_one_piece, std::size_t{ring.ring_count}}));
+}
+
+inline void ring_skip(core::Terminal& t, std::size_t count) {
+    auto& ring = t.ring;
+    if (ring.xoff_sent != 0) {
+        ring_skip_releasing(t, count);
+        return;
+    }
+    const std::size_t step = std::min<std::size_t>(count, ring.ring_count);
+    ring.ring_count = static_cast<Byte>(ring.ring_count - step);
+    ring.ring_read_index = static_cast<std::uint16_t>((ring.ring_read_index + step) & 0xFF);
+}
+
+} // namespace nelmo::serial
