@@ -5,8 +5,9 @@
 // stream, where 0xFF s b is the byte b arriving with line-status bits from s, and 0xFE is a
 // pause of the line (a cut-off sequence times out there).
 // The same stream is then played to a second terminal a byte at a time, so that the ring never
-// holds more than a byte or two: printable runs form in the first and are cut everywhere in the
-// second, and both must leave the same screen, cursor, printer output, beeps and reports.
+// holds more than a byte or two: printable runs form and sequences are parsed in place in the
+// first and are cut everywhere in the second, whose keyboard step also looks at everything
+// every time; both must leave the same screen, cursor, printer output, beeps and reports.
 #include "core/control_flow.hpp"
 #include "core/terminal.hpp"
 #include "core/waits.hpp"
@@ -183,8 +184,10 @@ void play_together(FuzzTerminal& f, const std::vector<Arrival>& arrivals) {
     f.run();
 }
 
-// One byte at a time, each when the terminal asks for more: the ring never fills.
+// One byte at a time, each when the terminal asks for more: the ring never fills; the
+// keyboard step never skips.
 void play_one_by_one(FuzzTerminal& f, const std::vector<Arrival>& arrivals) {
+    f.p.attention().keep_raised();
     platform::OneByOneFeed feed(f.p);
     for (const auto& a : arrivals) {
         switch (a.kind) {

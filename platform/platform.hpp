@@ -278,6 +278,24 @@ class Files {
 // "NAME.EXT" of an FCB in upper case, without the dot when the extension is blank.
 std::string fcb_file_name(const FileControlBlock& fcb);
 
+// What the terminal's keyboard step looks at between two displayed characters: raised by the
+// platform whenever something may have changed what that step would find (a key typed, a
+// signal, the clock moved on, the shift state or a modem line changed, a wait ended). While it
+// is down the step has nothing to look at; the terminal lowers it before it looks.
+class Attention {
+  public:
+    bool raised() const { return raised_; }
+    void raise() { raised_ = true; }
+    void lower() { raised_ = kept_raised_; }
+    // Never lowered again: every step looks at everything, the reference for what the flag
+    // saves.
+    void keep_raised() { raised_ = kept_raised_ = true; }
+
+  private:
+    bool raised_ = true;
+    bool kept_raised_ = false;
+};
+
 class Platform {
   public:
     Platform() { video_.keep_history_in(&history_); }
@@ -285,6 +303,7 @@ class Platform {
     Platform& operator=(const Platform&) = delete;
     virtual ~Platform() = default;
     VideoMemory& video() { return video_; }
+    Attention& attention() { return attention_; }
     // The lines that scrolled off the terminal screen; it keeps none until given a limit.
     History& history() { return history_; }
     const History& history() const { return history_; }
@@ -314,6 +333,7 @@ class Platform {
   private:
     VideoMemory video_;
     History history_;
+    Attention attention_;
 };
 
 } // namespace nelmo::platform

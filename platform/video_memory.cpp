@@ -3,8 +3,13 @@
 #include "platform/history.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nelmo::platform {
 
@@ -23,15 +28,38 @@ Window clamped(const Window& w) {
     return r;
 }
 
-// Blanks in blocks of eight cells: a plain loop over two-byte cells is not vectorised.
+// The cells of a row as one 16-bit value each, code in the low byte, as they lie in memory.
+std::uint16_t cell_bits(Cell value) {
+    static_assert(sizeof(Cell) == 2 && std::endian::native == std::endian::little);
+    return static_cast<std::uint16_t>(value.code | value.attribute << 8);
+}
+
+// Fills with 16-byte stores of a pattern built in a register, the last one overlapping the one
+// before when the count is not a multiple of eight; fewer than eight cells go one by one.
 void fill_cells(std::span<Cell> cells, Cell value) {
-    std::array<Cell, 8> block{};
-    block.fill(value);
-    std::size_t i = 0;
-    for (; i + block.size() <= cells.size(); i += block.size())
-        std::memcpy(&cells[i], block.data(), sizeof block);
-    for (; i < cells.size(); ++i)
-        cells[i] = value;
+    constexpr std::size_t per_store = 16 / sizeof(Cell);
+    const std::size_t n = cells.size();
+    if (n < per_store) {
+        for (auto& cell : cells)
+            cell = value;
+        return;
+    }
+    auto* const bytes = reinterpret_cast<unsigned char*>(cells.data());
+#if defined(__SSE2__)
+    const __m128i pattern = _mm_set1_epi16(static_cast<short>(cell_bits(value)));
+    const auto store = [&](std::size_t at) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + at * sizeof(Cell)), pattern);
+    };
+#else
+    const std::uint64_t half = 0x0001000100010001ull * cell_bits(value);
+    const auto store = [&](std::size_t at) {
+        std::memcpy(bytes + at * sizeof(Cell), &half, sizeof half);
+        std::memcpy(bytes + at * sizeof(Cell) + sizeof half, &half, sizeof half);
+    };
+#endif
+    for (std::size_t i = 0; i + per_store <= n; i += per_store)
+        store(i);
+    if (n % per_store != 0) store(n - per_store);
 }
 
 } // namespace
@@ -79,6 +107,13 @@ void VideoMemory::scroll_rows_up(Page& page, int top, int bottom, int count) {
 void VideoMemory::scroll_rows_down(Page& page, int top, int bottom, int count) {
     std::rotate(page.order.begin() + top, page.order.begin() + bottom + 1 - count,
                 page.order.begin() + bottom + 1);
+}
+
+void VideoMemory::blank_window(const Window& window, std::uint8_t fill_attribute) {
+    const Window w = clamped(window);
+    if (w.top > w.bottom || w.left > w.right) return;
+    ++generation_;
+    blank_rows(pages_[visible_page_], w, w.top, w.bottom, fill_attribute);
 }
 
 void VideoMemory::scroll_up(const Window& window, int count, std::uint8_t fill_attribute) {

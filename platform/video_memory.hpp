@@ -55,6 +55,8 @@ class VideoMemory {
     // Scroll a window of the visible page; count 0 or at least the window's height blanks it.
     void scroll_up(const Window& window, int count, std::uint8_t fill_attribute);
     void scroll_down(const Window& window, int count, std::uint8_t fill_attribute);
+    // A scroll by 0: blanks the window of the visible page.
+    void blank_window(const Window& window, std::uint8_t fill_attribute);
 
     Cell read_cell(int page) const;
     // Writes `count` copies at the cursor, continuing along the row; the cursor does not move.

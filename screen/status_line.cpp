@@ -247,7 +247,9 @@ platform::TimePoint next_status_change(core::Terminal& t) {
     return clock.now() + platform::timer_tick * ticks_to_go;
 }
 
+// The caches start again from nothing: the keyboard step looks at everything next time.
 void draw_status_line(core::Terminal& t) {
+    t.platform.attention().raise();
     clear_status_row(t);
     show_online_label(t);
     t.status.lock_state_cache = 0;

@@ -6,13 +6,13 @@
 namespace nelmo::screen {
 
 void clear_window(core::Terminal& t, const platform::Window& window) {
-    t.video.scroll_up(window, 0, platform::screen_colours(t.settings.screen_light == 1));
+    t.video.blank_window(window, platform::screen_colours(t.settings.screen_light == 1));
 }
 
 void clear_status_row(core::Terminal& t) {
     using platform::status_row;
-    t.video.scroll_up(platform::Window{status_row, 0, status_row, platform::last_column}, 0,
-                      platform::normal_video);
+    t.video.blank_window(platform::Window{status_row, 0, status_row, platform::last_column},
+                         platform::normal_video);
 }
 
 void console_out(core::Terminal& t, std::uint8_t code) {

@@ -105,8 +105,17 @@ void ordinary_key(Terminal& t, std::uint8_t byte) {
 }
 
 // Returns whether a key was there.
-// The line is served as at the ring check: in bulk, once the ring runs low.
+// The line is served as at the ring check: in bulk, once the ring runs low. While the platform's
+// attention is down nothing the step looks at can have changed since it last looked (no key,
+// no signal, the same shift state, clock and modem lines), so only the line is served. A key
+// handled may have changed anything: the next step looks again.
 bool keyboard_step(Terminal& t) {
+    auto& attention = t.platform.attention();
+    if (!attention.raised()) {
+        serial::top_up_ring(t);
+        return false;
+    }
+    attention.lower();
     screen::refresh_lock_indicators(t);
     const auto key = poll_keyboard_serving(t, serial::top_up_ring);
     if (!key) {
@@ -118,6 +127,7 @@ bool keyboard_step(Terminal& t) {
     } else {
         ordinary_key(t, key->code);
     }
+    attention.raise();
     return true;
 }
 

@@ -233,6 +233,7 @@ void PosixPlatform::beep() {
 
 void PosixPlatform::on_line_chunk(void* self) {
     auto& platform = *static_cast<PosixPlatform*>(self);
+    platform.attention().raise();
     platform.tell_log_failure();
     platform.read_keyboard(false);
     platform.refresh_screen(false);
@@ -250,6 +251,7 @@ void PosixPlatform::read_keyboard(bool now) {
         if (want == 0) break;
         const std::size_t n = host_.read(std::span(buffer.data(), want));
         if (n == 0) break;
+        attention().raise();
         keys_.feed(std::span(buffer.data(), n), clock_.now());
         if (n < want) break;
     }
@@ -350,7 +352,9 @@ void PosixPlatform::wait_idle(TimePoint next_change) {
 
 // A change to the screen is painted once the paint interval has passed since the last paint,
 // so a flood is painted about 60 times a second and its end within the interval.
+// Whatever ends it, the keyboard step looks again afterwards.
 void PosixPlatform::sleep_until(TimePoint deadline) {
+    attention().raise();
     serve_transfer();
     refresh_screen(false);
     printer_.flush();

@@ -195,6 +195,7 @@ bool VirtualKeyboard::take_key(Key key) {
 
 void VirtualKeyboard::schedule(TimePoint at, Key key) {
     insert_in_time_order(arrivals_, Arrival{at, key});
+    attention_.raise();
 }
 
 std::optional<TimePoint> VirtualKeyboard::next_arrival() const {
@@ -483,6 +484,7 @@ VirtualPlatform::VirtualPlatform() {
 // no reason to stop the clock: a key reader polls before it waits, so the waits that meet one
 // are timed ones (a beep, a pause), which must still run out.
 void VirtualPlatform::wait_until(TimePoint deadline) {
+    attention().raise();
     const bool key_queued = !keys.keys.empty();
     if (key_queued) starving_for_ = {};
     const TimePoint now = time.now();

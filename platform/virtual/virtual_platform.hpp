@@ -15,27 +15,68 @@
 
 namespace nelmo::platform {
 
+// A value a test sets directly; every assignment raises the platform's attention, as the
+// change it stands for would on the machine.
+template <typename T> class Watched {
+  public:
+    Watched(Attention& attention, T value) : attention_(attention), value_(value) {}
+    Watched(const Watched&) = delete;
+    Watched& operator=(const Watched&) = delete;
+    Watched& operator=(T value) {
+        value_ = value;
+        attention_.raise();
+        return *this;
+    }
+    operator T() const { return value_; }
+
+  private:
+    Attention& attention_;
+    T value_;
+};
+
+// The keys typed and not yet read; a key put in raises the platform's attention.
+class TypedKeys : public std::deque<Key> {
+  public:
+    explicit TypedKeys(Attention& attention) : attention_(attention) {}
+    void push_back(Key key) {
+        std::deque<Key>::push_back(key);
+        attention_.raise();
+    }
+
+  private:
+    Attention& attention_;
+};
+
 // Thrown by a wait that nothing can ever end: no key queued, no serial byte to come.
 struct VirtualStarved {};
 
 class VirtualClock final : public Clock {
   public:
+    explicit VirtualClock(Attention& attention) : attention_(attention) {}
     TimePoint now() override { return now_; }
     TimeOfDay time_of_day() override;
     std::uint32_t timer_ticks() override;
-    void advance(Duration d) { now_ += d; }
-    void set(TimePoint t) { now_ = t; }
+    void advance(Duration d) {
+        now_ += d;
+        attention_.raise();
+    }
+    void set(TimePoint t) {
+        now_ = t;
+        attention_.raise();
+    }
     // The time of day at virtual time zero, in seconds since midnight.
     void set_start_of_day(int seconds) { start_of_day_ = seconds; }
 
   private:
+    Attention& attention_;
     TimePoint now_{};
     int start_of_day_ = 12 * 3600;
 };
 
 class VirtualLine final : public SerialLine {
   public:
-    explicit VirtualLine(VirtualClock& clock) : clock_(clock) {}
+    VirtualLine(VirtualClock& clock, Attention& attention)
+        : modem_status_value(attention, 0xB0), clock_(clock) {}
 
     // Bytes that arrive now, without a line status; kept as one run, not an entry per byte.
     void inject(std::string_view bytes);
@@ -72,10 +113,10 @@ class VirtualLine final : public SerialLine {
     std::vector<BreakChange> breaks;
     std::vector<std::uint8_t> initialisations; // line_parameters of each initialise
     int shut_down_count = 0;
-    bool stuck = false;                     // the transmitter never reports empty
-    bool holds_back = false;                // behaves like a program on a pseudo-terminal
-    std::string pinned;                     // the speed and format a command line set
-    std::uint8_t modem_status_value = 0xB0; // CD, DSR, CTS
+    bool stuck = false;                       // the transmitter never reports empty
+    bool holds_back = false;                  // behaves like a program on a pseudo-terminal
+    std::string pinned;                       // the speed and format a command line set
+    Watched<std::uint8_t> modem_status_value; // CD, DSR, CTS at first
 
   private:
     // One event, or with `run` > 0 that many received bytes from the front of `run_bytes_`.
@@ -97,7 +138,8 @@ class VirtualLine final : public SerialLine {
 // Keys typed now, or scheduled to be typed at a moment of the clock; no bound on the queue.
 class VirtualKeyboard final : public Keyboard {
   public:
-    explicit VirtualKeyboard(VirtualClock& clock) : clock_(clock) {}
+    VirtualKeyboard(VirtualClock& clock, Attention& attention)
+        : keys(attention), shift_state_value(attention, 0), clock_(clock), attention_(attention) {}
     std::optional<Key> poll_key() override;
     void flush() override {
         keys.clear();
@@ -112,8 +154,8 @@ class VirtualKeyboard final : public Keyboard {
     void schedule(TimePoint at, Key key);
     std::optional<TimePoint> next_arrival() const;
 
-    std::deque<Key> keys;
-    std::uint8_t shift_state_value = 0;
+    TypedKeys keys;
+    Watched<std::uint8_t> shift_state_value;
     int flushes = 0;
     bool dropping_when_full = false;
 
@@ -125,6 +167,7 @@ class VirtualKeyboard final : public Keyboard {
         Key key;
     };
     VirtualClock& clock_;
+    Attention& attention_;
     std::deque<Arrival> arrivals_;
 };
 
@@ -266,15 +309,15 @@ class VirtualPlatform final : public Platform {
     bool termination_requested() override { return terminate; }
     void exit_message(std::string_view text) override { exit_text += text; }
 
-    VirtualClock time;
-    VirtualLine com1{time};
-    VirtualLine com2{time};
-    VirtualKeyboard keys{time};
+    VirtualClock time{attention()};
+    VirtualLine com1{time, attention()};
+    VirtualLine com2{time, attention()};
+    VirtualKeyboard keys{time, attention()};
     VirtualPrinter printer_port{time};
     VirtualMachine pc;
     VirtualFiles disk;
     int beeps = 0;
-    bool terminate = false;
+    Watched<bool> terminate{attention(), false};
     std::string exit_text;
     // Called by a wait that nothing can end; throws VirtualStarved unless replaced.
     std::function<void()> on_starved;

@@ -1,6 +1,8 @@
-// Bytes that arrive together are drawn a run at a time; bytes that arrive one by one are cut
-// into runs of a byte or two. Both must leave the same screen, cursor, printer output, beeps and
-// bytes sent, whatever the modes, wherever the stream is cut.
+// Bytes that arrive together are drawn a run at a time, sequences parsed where they lie in the
+// ring and the keyboard step skipped while nothing asks for it; bytes that arrive one by one
+// are cut into runs of a byte or two and read byte by byte, with every step looking at all. Both
+// must leave the same screen, cursor, printer output, beeps and bytes sent, whatever the modes,
+// wherever the stream is cut.
 #include "emulation/parser.hpp"
 #include "serial/serial_port.hpp"
 #include "tests/support/case_name.hpp"
@@ -77,9 +79,11 @@ Outcome together(const Settings& s, const std::string& stream) {
 }
 
 // One byte at a time, each when the terminal asks for more: the ring never fills, so runs are
-// cut after every byte.
+// cut after every byte, sequences are read byte by byte, and the keyboard step looks at
+// everything every time.
 Outcome one_by_one(const Settings& s, const Pieces& pieces) {
     testing::TestTerminal term;
+    term.platform.attention().keep_raised();
     apply(term, s);
     platform::OneByOneFeed feed(term.platform);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
