@@ -253,6 +253,51 @@ std::string set_zmodem_auto(Options& options, std::string_view value) {
     return {};
 }
 
+constexpr long longest_dtr_pulse = 10000; // ms
+
+std::optional<bool> parse_on_off(std::string_view value) {
+    if (value == "on") return true;
+    if (value == "off") return false;
+    return std::nullopt;
+}
+
+std::string set_line_state(bool& line, std::string_view value, std::string_view option) {
+    const auto on = parse_on_off(value);
+    if (!on)
+        return "invalid value " + quoted(value) + " for --" + std::string(option) + " (on or off)";
+    line = *on;
+    return {};
+}
+
+std::string set_dtr(Options& options, std::string_view value) {
+    return set_line_state(options.platform.modem.dtr, value, "dtr");
+}
+
+std::string set_rts(Options& options, std::string_view value) {
+    return set_line_state(options.platform.modem.rts, value, "rts");
+}
+
+std::string set_flow(Options& options, std::string_view value) {
+    if (value == "none") {
+        options.platform.modem.flow = posix::FlowControl::none;
+    } else if (value == "rtscts") {
+        options.platform.modem.flow = posix::FlowControl::rts_cts;
+    } else {
+        return "invalid flow control " + quoted(value) + " for --flow (none or rtscts)";
+    }
+    return {};
+}
+
+std::string set_dtr_pulse(Options& options, std::string_view value) {
+    const auto ms = parse_number<long>(value, 1, longest_dtr_pulse);
+    if (!ms) {
+        return "invalid time " + quoted(value) + " for --dtr-pulse (1-" +
+               std::to_string(longest_dtr_pulse) + ")";
+    }
+    options.platform.modem.pulse = std::chrono::milliseconds(*ms);
+    return {};
+}
+
 std::string set_quiet(Options& options, std::string_view) {
     options.platform.quiet = true;
     return {};
@@ -426,10 +471,33 @@ constexpr OptionRow rows[] = {
      .help = "a host's ZMODEM start (sz or rz run there) begins the transfer (default: on)",
      .kind = ValueKind::word,
      .choices = "on off"},
+    {.name = "dtr",
+     .value_name = "on|off",
+     .apply = set_dtr,
+     .help = "DTR of serial devices and rfc2217: ports when they open (default: on); off keeps "
+             "a board that resets on DTR running",.kind = ValueKind::word,
+     .choices = "on off"},
+    {.name = "rts",
+     .value_name = "on|off",
+     .apply = set_rts,
+     .help = "RTS the same way (default: on)",
+     .kind = ValueKind::word,
+     .choices = "on off"},
+    {.name = "flow",
+     .value_name = "KIND",
+     .apply = set_flow,
+     .help = "rtscts: hardware flow control on RTS and CTS; none: no flow control on the line "
+             "(the default; XON/XOFF is SET UP B's)",                                                                                                                                                                                                                                                                                               .kind = ValueKind::word,
+     .choices = "none rtscts"},
+    {.name = "dtr-pulse",
+     .value_name = "MS",
+     .apply = set_dtr_pulse,
+     .help = "how long Ctrl-] Ctrl-P holds DTR the other way (default 250)",
+     .kind = ValueKind::number                                                                                                                                                                                                                                                                                                                                                     },
     {.name = "quiet",
      .letter = 'q',
      .apply = set_quiet,
-     .help = "do not wait for a key at the notice screen"},
+     .help = "do not wait for a key at the notice screen"                                                                                                                                                                                                                                                                                            },
     {.name = "help",
      .letter = 'h',
      .apply = set_help,

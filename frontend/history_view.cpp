@@ -4,6 +4,7 @@
 // capital letter.
 #include "frontend/history_view.hpp"
 
+#include "frontend/overlay_text.hpp"
 #include "platform/cp437.hpp"
 
 #include <algorithm>
@@ -53,13 +54,6 @@ std::uint8_t reversed(std::uint8_t attribute) {
 
 bool blank(const Cell& cell) {
     return cell.code == ' ' || cell.code == 0x00;
-}
-
-void put_text(Row& row, int column, std::string_view text, std::uint8_t attribute) {
-    for (const char c : text) {
-        if (column > last_column) return;
-        row[column++] = Cell{static_cast<std::uint8_t>(c), attribute};
-    }
 }
 
 } // namespace

@@ -151,7 +151,7 @@ PosixPlatform::PosixPlatform(const PosixOptions& options)
         files_.map_drive(letter, directory);
     history().set_limit(options.scrollback);
     keys_.set_history_keys(options.scrollback > 0);
-    transfer_.set_next(&history_view_);
+    transfer_.set_next(&frontend_);
     keys_.divert_to(&transfer_);
 }
 
@@ -231,6 +231,16 @@ void PosixPlatform::beep() {
     host_.write("\a");
 }
 
+frontend::LineView PosixPlatform::line_view() {
+    const std::string& name = options_.com[active_port_].text;
+    return frontend::LineView{active_port_, name, frontend::line_kind(name),
+                              lines_[active_port_]->report()};
+}
+
+std::optional<OutputLines> PosixPlatform::press_modem_key(ModemKey key) {
+    return lines_[active_port_]->press_modem_key(key, clock_.now());
+}
+
 void PosixPlatform::on_line_chunk(void* self) {
     auto& platform = *static_cast<PosixPlatform*>(self);
     platform.attention().raise();
@@ -287,23 +297,28 @@ void PosixPlatform::refresh_screen(bool at_once) {
     }
     if (HostTerminal::take_resized()) check_size();
     if (too_small_) return;
-    if (!paint_pending()) return;
+    // A notice that ends and the line's state under the help change the picture by themselves;
+    // they are looked at no more often than the screen is painted.
+    const bool frontend_changes = frontend_.changes_by_itself();
+    if (!frontend_changes && !paint_pending()) return;
     const TimePoint now = clock_.now();
     if (!at_once && now - last_paint_ < paint_interval) return;
+    if (frontend_changes) frontend_.refresh(now);
+    if (!paint_pending()) return;
     const std::uint64_t generation = video().generation();
-    const std::uint64_t view_generation = history_view_.generation();
+    const std::uint64_t view_generation = frontend_.generation();
     paint_buffer_.clear();
     const std::uint64_t transfer_generation = transfer_.generation();
     if (transfer_.overlay_shown()) {
         overlay_frame_ =
-            history_view_.is_open() ? history_view_.frame() : video().cells(video().visible_page());
+            frontend_.covers_screen() ? frontend_.frame() : video().cells(video().visible_page());
         const auto cursor = transfer_.compose(overlay_frame_);
         painter_.paint(overlay_frame_, cursor.value_or(CursorPosition{}),
                        cursor ? CursorStyle::block : CursorStyle::hidden, paint_buffer_);
     } else if (notice_.showing(now)) {
         paint_with_notice();
-    } else if (history_view_.is_open()) {
-        painter_.paint(history_view_.frame(), history_view_.cursor(), CursorStyle::block,
+    } else if (frontend_.covers_screen()) {
+        painter_.paint(frontend_.frame(), frontend_.cursor(), frontend_.cursor_style(),
                        paint_buffer_);
     } else {
         painter_.paint(video(), paint_buffer_);
@@ -318,15 +333,12 @@ void PosixPlatform::refresh_screen(bool at_once) {
 
 // The notice stands over the status row of whatever is painted: the history view or the page.
 void PosixPlatform::paint_with_notice() {
-    CursorPosition cursor = history_view_.cursor();
-    CursorStyle style = CursorStyle::block;
-    if (history_view_.is_open()) {
-        notice_frame_ = history_view_.frame();
+    CursorPosition cursor = frontend_.cursor();
+    CursorStyle style = frontend_.cursor_style();
+    if (frontend_.covers_screen()) {
+        notice_frame_ = frontend_.frame();
     } else {
-        const int page = video().visible_page();
-        notice_frame_ = video().cells(page);
-        cursor = video().get_cursor(page);
-        style = cursor_style(video().cursor_shape());
+        notice_frame_ = video().cells(video().visible_page());
     }
     notice_.put_over(notice_frame_);
     painter_.paint(notice_frame_, cursor, style, paint_buffer_);
@@ -336,7 +348,7 @@ bool PosixPlatform::paint_pending() {
     if (notice_.ends()) notice_.showing(clock_.now());
     return host_.active() && !too_small_ &&
            (video().generation() != painted_generation_ ||
-            history_view_.generation() != painted_view_generation_ ||
+            frontend_.generation() != painted_view_generation_ ||
             transfer_.generation() != painted_transfer_generation_ ||
             notice_.generation() != painted_notice_generation_);
 }
@@ -376,6 +388,7 @@ void PosixPlatform::sleep_until(TimePoint deadline) {
     if (paint_pending()) until = std::min(until, last_paint_ + paint_interval);
     if (const auto escape = keys_.deadline()) until = std::min(until, *escape);
     if (const auto notice_end = notice_.ends()) until = std::min(until, *notice_end);
+    if (const auto notice = frontend_.next_change()) until = std::min(until, *notice);
     for (const auto& line : lines_) {
         if (const auto at = line->next_service()) until = std::min(until, *at);
     }

@@ -4,6 +4,7 @@
 
 #include "frontend/history_frontend.hpp"
 #include "frontend/notice.hpp"
+#include "frontend/session_frontend.hpp"
 #include "frontend/transfer_frontend.hpp"
 #include "platform/platform.hpp"
 #include "platform/posix/files/posix_files.hpp"
@@ -29,6 +30,7 @@ struct PosixOptions {
     std::array<LineOption, 2> com{};
     long baud = 0;                    // pins the speed of device lines
     std::optional<LineFormat> format; // pins their data bits, parity and stop bits
+    ModemSettings modem;              // DTR, RTS and flow control of device and rfc2217: lines
     std::string printer;              // a path, or '|' and a command; empty: no printer
     bool printer_text = false;
     bool monochrome = false;
@@ -95,7 +97,7 @@ class PosixKeyboard final : public Keyboard {
     PosixPlatform& platform_;
 };
 
-class PosixPlatform final : public Platform {
+class PosixPlatform final : public Platform, private frontend::SessionHooks {
   public:
     explicit PosixPlatform(const PosixOptions& options);
     ~PosixPlatform() override;
@@ -108,6 +110,7 @@ class PosixPlatform final : public Platform {
     // The signal that ended the program, 0 if none.
     int ending_signal() const { return HostTerminal::termination_signal(); }
 
+    // The port last asked for is the one the terminal uses: the frontend's keys drive its line.
     SerialLine& serial_line(int port_index) override {
         active_port_ = port_index & 1;
         return *lines_[active_port_];
@@ -117,6 +120,7 @@ class PosixPlatform final : public Platform {
     Printer& printer() override { return printer_; }
     Machine& machine() override { return machine_; }
     Files& files() override { return files_; }
+    // The speaker's tone, for the terminal and for the frontend's refused keys alike.
     void beep() override;
     void wait_until(TimePoint deadline) override;
     void wait_idle(TimePoint next_change) override;
@@ -144,11 +148,15 @@ class PosixPlatform final : public Platform {
     void flush_log();
     void tell_log_failure();
     static void on_line_chunk(void* self);
+    frontend::LineView line_view() override;
+    std::optional<OutputLines> press_modem_key(ModemKey key) override;
+    TimePoint now() override { return clock_.now(); }
 
     PosixOptions options_;
     HostTerminal host_;
     KeyDecoder keys_;
     frontend::HistoryFrontend history_view_{history(), video(), host_, keys_};
+    frontend::SessionFrontend frontend_{history_view_, video(), *this};
     ScreenPainter painter_;
     PosixKeyboard keyboard_{*this};
     PosixClock clock_;

@@ -199,6 +199,10 @@ telnet_server() {
     wait_until "the telnet server" test -s "$work/telnet/port"
     telnet_port=$(cat "$work/telnet/port")
 }
+# The DTR values of the SET-CONTROL commands logged, in order (9 off, 8 on).
+dtr_controls_are() {
+    [[ $(grep -xE "sb 44 5 (8|9)" "$work/telnet/log" | awk '{ print $4 }' | xargs) == "$1" ]]
+}
 telnet_logged() { grep -qxF -- "$1" "$work/telnet/log"; }
 
 # The hostile peer of the tests in MODE (line_peer.py), its files in $work/peer.
@@ -1122,6 +1126,36 @@ history_off)
     keys C-] PPage
     wait_until "Ctrl-PgUp at the host" shows '^[Ou^[Ow'
     hides HISTORY || fail "a view opened without history"
+    ;;
+help_overlay)
+    # The help over the screen with the line's state; the key that closes it reaches nobody.
+    start 100 30 --com1 "exec:stty -icanon -echo; echo CAT-READY; exec cat -v"
+    past_notice CAT-READY
+    keys C-] '?'
+    wait_until "the help" shows "NELMO help"
+    shows "(program), up" || fail "the line's state is missing"
+    shows "Ctrl-F8 quit" || fail "the local commands are missing"
+    keys z
+    wait_until "the help to close" hides "NELMO help"
+    keys y
+    wait_until "the key after it" shows_match '^y'
+    hides zy || fail "the key that closed the help reached the host"
+    ;;
+rfc2217_modem_lines)
+    # DTR and RTS off and RTS/CTS flow control at the start, then the keys, as SET-CONTROL.
+    telnet_server comport
+    start 100 30 --com1 "rfc2217:127.0.0.1:$telnet_port" --dtr off --rts off --flow rtscts
+    answer_notice
+    wait_until "the port settings" shows COMPORT-READY
+    for item in "sb 44 5 3" "sb 44 5 9" "sb 44 5 12"; do expect_logged "$item"; done
+    ! telnet_logged "sb 44 5 8" || fail "DTR raised at the start"
+    keys C-] C-d
+    expect_logged "sb 44 5 8"
+    wait_until "the notice of the lines" shows "DTR on  RTS off"
+    keys C-] C-g
+    expect_logged "sb 44 5 11"
+    keys C-] C-p
+    wait_until "the pulse to end" dtr_controls_are "9 8 9 8"
     ;;
 *)
     echo "unknown case $case_name" >&2

@@ -225,16 +225,23 @@ const Key back = ext(frontend_scan::wheel_back);
 const Key fwd = ext(frontend_scan::wheel_forward);
 
 const FrontendCase frontend_cases[] = {
-    {"prefix PgUp: a page back",  true,  false, "\035\033[5~",                {page_back}           },
-    {"prefix Up: a line back",    true,  false, "\035\033[A",                 {line_back}           },
-    {"no history: Ctrl-PgUp, Up", false, false, "\035\033[5~\035\033OA",      {ext(0x84), ext(0x48)}},
-    {"prefix PgDn: Ctrl-PgDn",    true,  false, "\035\033[6~",                {ext(0x76)}           },
-    {"SGR wheel",                 false, false, "\033[<64;9;5M\033[<65;1;1M", {back, fwd}           },
-    {"SGR wheel with Ctrl",       false, false, "\033[<80;3;3M",              {back}                },
-    {"SGR clicks vanish",         false, false, "\033[<0;3;3M\033[<0;3;3mx",  {byte('x')}           },
-    {"broken SGR report",         false, false, "\033[<64;1\033[Ax",          {ext(0x48), byte('x')}},
-    {"X10 wheel when reported",   false, true,  "\033[M`!!\033[Ma!!x",        {back, fwd, byte('x')}},
-    {"X10 bytes when not",        false, false, "\033[M`q",                   {byte('`'), byte('q')}},
+    {"prefix PgUp: a page back",   true,  false, "\035\033[5~",                {page_back}                                                           },
+    {"prefix Up: a line back",     true,  false, "\035\033[A",                 {line_back}                                                           },
+    {"no history: Ctrl-PgUp, Up",  false, false, "\035\033[5~\035\033OA",      {ext(0x84), ext(0x48)}                                                },
+    {"prefix PgDn: Ctrl-PgDn",     true,  false, "\035\033[6~",                {ext(0x76)}                                                           },
+    {"SGR wheel",                  false, false, "\033[<64;9;5M\033[<65;1;1M", {back, fwd}                                                           },
+    {"SGR wheel with Ctrl",        false, false, "\033[<80;3;3M",              {back}                                                                },
+    {"SGR clicks vanish",          false, false, "\033[<0;3;3M\033[<0;3;3mx",  {byte('x')}                                                           },
+    {"broken SGR report",          false, false, "\033[<64;1\033[Ax",          {ext(0x48), byte('x')}                                                },
+    {"X10 wheel when reported",    false, true,  "\033[M`!!\033[Ma!!x",        {back, fwd, byte('x')}                                                },
+    {"X10 bytes when not",         false, false, "\033[M`q",                   {byte('`'), byte('q')}                                                },
+    {"prefix ? and h: the help",
+     false,                               false,
+     "\035?\035h\035H",                                                        {ext(frontend_scan::help), ext(frontend_scan::help), ext(scan::alt_h)}},
+    {"prefix Ctrl-D, G, P: modem",
+     false,                               false,
+     "\035\004\035\007\035\020",                                               {ext(frontend_scan::toggle_dtr), ext(frontend_scan::toggle_rts),
+      ext(frontend_scan::pulse_dtr)}                                                                                 },
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, DecodesFrontendKeys, ::testing::ValuesIn(frontend_cases),

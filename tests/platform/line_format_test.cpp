@@ -79,7 +79,7 @@ TEST(LinePins, ReachTheFarPortOfRfc2217) {
                                                {
                                                    0, LineFormat{8, Parity::mark, 2}
     }),
-                               300);
+                               300, FlowControl::none, OutputLines{});
     const auto value_of = [&commands](rfc2217::Command command) {
         for (const auto& c : commands) {
             if (c.command == command) return c.value;

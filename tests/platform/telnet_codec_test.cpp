@@ -177,7 +177,8 @@ TEST(ComPort, CommandsWaitForTheOptionAndEscapeIac) {
 }
 
 TEST(ComPort, PortSettingsFollowTheLineParameters) {
-    const auto commands = rfc2217::port_settings(LineSettings{300, 7, Parity::even, 2}, 115200);
+    const auto commands = rfc2217::port_settings(LineSettings{300, 7, Parity::even, 2}, 115200,
+                                                 FlowControl::none, OutputLines{});
     using rfc2217::Command;
     const std::vector<rfc2217::PortCommand> expected{
         {Command::set_baudrate,        {0x00, 0x01, 0xC2, 0x00}},
@@ -192,6 +193,39 @@ TEST(ComPort, PortSettingsFollowTheLineParameters) {
     };
     EXPECT_EQ(commands, expected);
 }
+
+// The SET-CONTROL values of flow control, DTR and RTS, in the order they go out.
+struct ControlCase {
+    const char* what;
+    FlowControl flow;
+    OutputLines lines;
+    std::vector<std::uint8_t> controls;
+};
+
+class PortControls : public ::testing::TestWithParam<ControlCase> {};
+
+TEST_P(PortControls, FollowTheModemSettings) {
+    const auto& c = GetParam();
+    std::vector<std::uint8_t> controls;
+    for (const auto& command :
+         rfc2217::port_settings(LineSettings{9600, 8, Parity::none, 1}, 9600, c.flow, c.lines)) {
+        if (command.command == rfc2217::Command::set_control) {
+            controls.insert(controls.end(), command.value.begin(), command.value.end());
+        }
+    }
+    EXPECT_EQ(controls, c.controls);
+}
+
+const ControlCase control_cases[] = {
+    {"defaults",     FlowControl::none,    {true, true},   {1, 8, 11}},
+    {"DTR off",      FlowControl::none,    {false, true},  {1, 9, 11}},
+    {"RTS off",      FlowControl::none,    {true, false},  {1, 8, 12}},
+    {"both off",     FlowControl::none,    {false, false}, {1, 9, 12}},
+    {"RTS/CTS flow", FlowControl::rts_cts, {true, true},   {3, 8, 11}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PortControls, ::testing::ValuesIn(control_cases),
+                         nelmo::testing::CaseName{});
 
 struct AddressCase {
     const char* what;

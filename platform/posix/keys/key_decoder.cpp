@@ -13,8 +13,6 @@ constexpr std::uint8_t esc = 0x1B;
 constexpr std::uint8_t backspace = 0x08;
 constexpr std::uint8_t del = 0x7F;
 constexpr std::uint8_t tab = 0x09;
-constexpr std::uint8_t ctrl_r = 0x12;
-constexpr std::uint8_t ctrl_s = 0x13;
 
 // Shifted digits on the US layout, '!' for 1 up to ')' for 0.
 constexpr std::string_view shifted_digits = "!@#$%^&*()";
@@ -28,11 +26,28 @@ constexpr PrefixHelp prefix_lines[] = {
     {"Home, End, PgDn",     "Ctrl-Home, Ctrl-End, Ctrl-PgDn"                  },
     {"PgUp, Up",            "the history view, a page or a line back"         },
     {"Tab",                 "Shift-Tab"                                       },
+    {"? or h",              "this help, the line's state and the status row"  },
+    {"Ctrl-D, Ctrl-G",      "DTR, RTS on or off"                              },
+    {"Ctrl-P",              "a pulse of DTR (a board's reset, --dtr-pulse)"   },
     {"Space",               "hold screen on or off (Scroll Lock)"             },
     {"Ctrl-S",              "send files (ZMODEM by sz, or the --send-command)"},
     {"Ctrl-R",              "receive files (rz, or the --receive-command)"    },
     {"Ctrl-]",              "the byte Ctrl-] itself"                          },
 };
+
+// The keys after the prefix that the frontend keeps for itself.
+std::optional<std::uint8_t> frontend_key_after_prefix(std::uint8_t c) {
+    switch (c) {
+    case '?':
+    case 'h': return frontend_scan::help;
+    case 0x04: return frontend_scan::toggle_dtr;    // Ctrl-D
+    case 0x07: return frontend_scan::toggle_rts;    // Ctrl-G
+    case 0x10: return frontend_scan::pulse_dtr;     // Ctrl-P
+    case 0x13: return frontend_scan::send_files;    // Ctrl-S
+    case 0x12: return frontend_scan::receive_files; // Ctrl-R
+    default: return std::nullopt;
+    }
+}
 
 std::optional<std::uint8_t> alt_scan(std::uint8_t c) {
     if (c >= 'a' && c <= 'z') return scan::alt_letters[c - 'a'];
@@ -507,6 +522,8 @@ void KeyDecoder::emit(Key key) {
     const std::uint8_t c = key.code;
     if (c == command_prefix) {
         deliver(key);
+    } else if (const auto own = frontend_key_after_prefix(c)) {
+        deliver(Key{0, *own});
     } else if (const auto digit = shifted_digits.find(static_cast<char>(c));
                digit != std::string_view::npos) {
         deliver(Key{0, static_cast<std::uint8_t>(scan::ctrl_f1 + digit)});
@@ -516,10 +533,6 @@ void KeyDecoder::emit(Key key) {
         deliver(Key{0, scan::shift_tab});
     } else if (c == ' ') {
         hold_ = !hold_;
-    } else if (c == ctrl_s) {
-        deliver(Key{0, frontend_scan::send_files});
-    } else if (c == ctrl_r) {
-        deliver(Key{0, frontend_scan::receive_files});
     }
 }
 

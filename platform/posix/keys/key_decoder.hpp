@@ -23,19 +23,25 @@ inline constexpr std::uint8_t command_prefix = 0x1D; // Ctrl-]
 inline constexpr Duration escape_timeout = 50ms;
 
 // Keys of the frontend itself, never PC keys (their codes lie above the PC's 0x84): they open
-// and scroll the history view and never reach the terminal.
+// and scroll the history view, open the help, drive the modem lines, and never reach the
+// terminal.
 namespace frontend_scan {
 inline constexpr std::uint8_t history_page_back = 0xA0; // Ctrl-] PgUp
 inline constexpr std::uint8_t history_line_back = 0xA1; // Ctrl-] Up
 inline constexpr std::uint8_t wheel_back = 0xA2;
 inline constexpr std::uint8_t wheel_forward = 0xA3;
+inline constexpr std::uint8_t help = 0xA4;          // Ctrl-] ? or Ctrl-] h
+inline constexpr std::uint8_t toggle_dtr = 0xA5;    // Ctrl-] Ctrl-D
+inline constexpr std::uint8_t toggle_rts = 0xA6;    // Ctrl-] Ctrl-G
+inline constexpr std::uint8_t pulse_dtr = 0xA7;     // Ctrl-] Ctrl-P
 inline constexpr std::uint8_t send_files = 0xA8;    // Ctrl-] Ctrl-S
 inline constexpr std::uint8_t receive_files = 0xA9; // Ctrl-] Ctrl-R
+inline constexpr std::uint8_t last = receive_files;
 } // namespace frontend_scan
 
 inline bool is_frontend_key(Key key) {
     return key.extended() && key.scan >= frontend_scan::history_page_back &&
-           key.scan <= frontend_scan::receive_files;
+           key.scan <= frontend_scan::last;
 }
 
 // Takes keys before they are queued for the terminal: the frontend's own keys, and every key

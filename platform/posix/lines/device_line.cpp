@@ -1,6 +1,5 @@
-// A serial device through termios: raw mode from the line parameters, DTR and RTS on, errors
-// and breaks marked in the input, an exclusive lock (flock and the UUCP lock file), and a
-// device that disappears and comes back.
+#include "platform/posix/lines/device_line.hpp"
+
 #include "platform/posix/clock/steady_time.hpp"
 #include "platform/posix/lines/custom_speed.hpp"
 #include "platform/posix/lines/line_kinds.hpp"
@@ -204,15 +203,6 @@ ErrorCounts read_counts(int fd, bool& known) {
                        static_cast<long>(counts.overrun) + counts.buf_overrun};
 }
 
-// What the user's path named when the device was taken: the path itself (the link, when it
-// is one) and the node behind it.
-struct DeviceIdentity {
-    bool link = false;
-    ino_t link_inode = 0;
-    std::int64_t link_changed = 0; // ctime in nanoseconds
-    dev_t node = 0;
-};
-
 std::optional<DeviceIdentity> identity_of(const std::string& path) {
     struct stat own {};
     struct stat node {};
@@ -231,43 +221,38 @@ bool names_new_device(const DeviceIdentity& was, const DeviceIdentity& now) {
     return link_made_anew || now.node != was.node;
 }
 
-class DeviceLine final : public PosixLine {
-  public:
-    // What `pins` says replaces the line parameters' speed or format.
-    DeviceLine(std::string path, LinePins pins) : path_(std::move(path)), pins_(pins) {}
-    ~DeviceLine() override;
-
-    std::string open() override;
-    void initialise(std::uint8_t line_parameters) override;
-    void set_break(bool on) override;
-    std::string command_line_settings() const override { return pins_text(pins_); }
-
-  private:
-    std::uint8_t modem_lines() override;
-    std::size_t decode(std::span<const std::uint8_t> raw, std::span<SerialEvent> events) override;
-    void lost() override;
-    void reopen() override;
-    std::string open_and_lock();
-    // False when the speed did not take: the driver reads back another.
-    bool apply_line_parameters();
-    long line_speed() const;
-    std::optional<std::size_t> driver_queue() const override;
-    Duration character_time() const override;
-    void release_uucp_lock();
-
-    std::string path_;
-    LinePins pins_;
-    std::uint8_t line_parameters_ = 0x03 | 0xE0; // 9600 8N1 until the terminal initialises it
-    MarkedInputDecoder marks_;
-    ErrorCounts last_counts_{};
-    bool counts_known_ = false;
-    std::string uucp_lock_;
-    std::optional<DeviceIdentity> identity_;
-    std::uint8_t cached_modem_ = 0;
-    TimePoint modem_read_at_ = TimePoint::min(); // long before any read: the cache starts stale
-};
-
 } // namespace
+
+bool DeviceCalls::get_attributes(int fd, termios& attributes) {
+    return ::tcgetattr(fd, &attributes) == 0;
+}
+
+void DeviceCalls::set_attributes(int fd, const termios& attributes) {
+    ::tcsetattr(fd, TCSANOW, &attributes);
+}
+
+std::optional<int> DeviceCalls::modem_lines(int fd) {
+    int lines = 0;
+    if (::ioctl(fd, TIOCMGET, &lines) != 0) return std::nullopt;
+    return lines;
+}
+
+void DeviceCalls::raise_lines(int fd, int lines) {
+    ::ioctl(fd, TIOCMBIS, &lines);
+}
+
+void DeviceCalls::lower_lines(int fd, int lines) {
+    ::ioctl(fd, TIOCMBIC, &lines);
+}
+
+void DeviceCalls::set_break(int fd, bool on) {
+    ::ioctl(fd, on ? TIOCSBRK : TIOCCBRK, 0);
+}
+
+DeviceCalls& system_device_calls() {
+    static DeviceCalls calls;
+    return calls;
+}
 
 DeviceLine::~DeviceLine() {
     close_fd();
@@ -311,6 +296,7 @@ std::string DeviceLine::open_and_lock() {
         }
     }
     fd_ = fd;
+    if (outputs_.lines() != OutputLines{}) apply_output_lines();
     identity_ = identity_of(path_);
     stop_retrying();
     marks_.reset();
@@ -350,8 +336,8 @@ void DeviceLine::release_uucp_lock() {
 bool DeviceLine::apply_line_parameters() {
     if (fd_ < 0) return true;
     termios t{};
-    if (::tcgetattr(fd_, &t) != 0) return true;
-    const LineSettings s = pinned_settings(line_parameters_, pins_);
+    if (!calls_.get_attributes(fd_, t)) return true;
+    const LineSettings s = pinned_settings(line_parameters_, options_.pins);
     ::cfmakeraw(&t);
     t.c_iflag &= ~static_cast<tcflag_t>(IGNPAR | IGNBRK | BRKINT | ISTRIP | IXON | IXOFF);
     t.c_iflag |= INPCK | PARMRK;
@@ -361,21 +347,59 @@ bool DeviceLine::apply_line_parameters() {
     if (s.parity == Parity::odd || s.parity == Parity::mark) t.c_cflag |= PARODD;
     if (s.parity == Parity::mark || s.parity == Parity::space) t.c_cflag |= CMSPAR;
     if (s.stop_bits == 2) t.c_cflag |= CSTOPB;
+    if (options_.modem.flow == FlowControl::rts_cts) t.c_cflag |= CRTSCTS;
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     const long speed = line_speed();
     const auto code = speed_code(speed);
     ::cfsetispeed(&t, code.value_or(B9600));
     ::cfsetospeed(&t, code.value_or(B9600));
-    ::tcsetattr(fd_, TCSANOW, &t);
-    int lines = TIOCM_DTR | TIOCM_RTS;
-    ::ioctl(fd_, TIOCMBIS, &lines);
+    calls_.set_attributes(fd_, t);
+    apply_output_lines();
     if (!code) set_custom_speed(fd_, speed);
     return read_back_speed(fd_) == speed;
 }
 
+// The kernel raises DTR and RTS as it opens a device (and as its speed leaves 0): the lines
+// the options keep low are lowered again straight after.
+void DeviceLine::apply_output_lines() {
+    const OutputLines lines = outputs_.lines();
+    const int raised = (lines.dtr ? TIOCM_DTR : 0) | (lines.rts ? TIOCM_RTS : 0);
+    const int lowered = (TIOCM_DTR | TIOCM_RTS) & ~raised;
+    if (raised != 0) calls_.raise_lines(fd_, raised);
+    if (lowered != 0) calls_.lower_lines(fd_, lowered);
+}
+
+std::optional<OutputLines> DeviceLine::press_modem_key(ModemKey key, TimePoint now) {
+    const OutputLines lines = outputs_.press(key, now);
+    if (fd_ >= 0) apply_output_lines();
+    return lines;
+}
+
+void DeviceLine::service(TimePoint now) {
+    PosixLine::service(now);
+    if (outputs_.service(now) && fd_ >= 0) apply_output_lines();
+}
+
+std::optional<TimePoint> DeviceLine::next_service() const {
+    const auto retry = PosixLine::next_service();
+    const auto pulse = outputs_.pulse_end();
+    if (retry && pulse) return std::min(*retry, *pulse);
+    return retry ? retry : pulse;
+}
+
+LineReport DeviceLine::report() {
+    LineReport r = PosixLine::report();
+    const LineSettings settings = pinned_settings(line_parameters_, options_.pins);
+    r.settings = settings_text(settings.speed, settings);
+    r.outputs = outputs_.lines();
+    r.flow = options_.modem.flow;
+    if (fd_ >= 0) r.lock = uucp_lock_.empty() ? "flock" : "flock and " + uucp_lock_;
+    return r;
+}
+
 long DeviceLine::line_speed() const {
-    return pinned_settings(line_parameters_, pins_).speed;
+    return pinned_settings(line_parameters_, options_.pins).speed;
 }
 
 void DeviceLine::initialise(std::uint8_t line_parameters) {
@@ -414,16 +438,16 @@ std::uint8_t DeviceLine::modem_lines() {
     const TimePoint now = steady_now();
     if (now < modem_read_at_ + modem_cache) return cached_modem_;
     std::uint8_t bits = 0;
-    int lines = 0;
-    if (fd_ < 0) {
-        bits = 0;
-    } else if (::ioctl(fd_, TIOCMGET, &lines) != 0) {
-        bits = modem_connected; // a device without modem lines (a pseudo-terminal)
-    } else {
-        if ((lines & TIOCM_CAR) != 0) bits |= modem_cd;
-        if ((lines & TIOCM_RNG) != 0) bits |= modem_ri;
-        if ((lines & TIOCM_DSR) != 0) bits |= modem_dsr;
-        if ((lines & TIOCM_CTS) != 0) bits |= modem_cts;
+    if (fd_ >= 0) {
+        const auto lines = calls_.modem_lines(fd_);
+        if (!lines) {
+            bits = modem_connected; // a device without modem lines (a pseudo-terminal)
+        } else {
+            if ((*lines & TIOCM_CAR) != 0) bits |= modem_cd;
+            if ((*lines & TIOCM_RNG) != 0) bits |= modem_ri;
+            if ((*lines & TIOCM_DSR) != 0) bits |= modem_dsr;
+            if ((*lines & TIOCM_CTS) != 0) bits |= modem_cts;
+        }
     }
     cached_modem_ = bits;
     modem_read_at_ = now;
@@ -432,15 +456,18 @@ std::uint8_t DeviceLine::modem_lines() {
 
 void DeviceLine::set_break(bool on) {
     if (fd_ < 0) return;
-    ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK, 0);
+    calls_.set_break(fd_, on);
 }
 
 std::optional<LineOption> device_line(std::string_view path) {
     if (path.empty()) return std::nullopt;
-    return LineOption{
-        std::string(path), [path = std::string(path)](const PosixOptions& options) {
-            return std::make_unique<DeviceLine>(path, LinePins{options.baud, options.format});
-        }};
+    return LineOption{std::string(path), [path = std::string(path)](const PosixOptions& options) {
+                          return std::make_unique<DeviceLine>(
+                              path, DeviceOptions{
+                                        LinePins{options.baud, options.format},
+                                        options.modem
+                          });
+                      }};
 }
 
 } // namespace nelmo::platform::posix

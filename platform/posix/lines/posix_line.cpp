@@ -51,7 +51,10 @@ void PosixLine::queue_output(std::span<const std::uint8_t> bytes) {
 std::size_t PosixLine::read_raw(std::span<std::uint8_t> raw) {
     for (;;) {
         const ssize_t n = ::read(fd_, raw.data(), raw.size());
-        if (n > 0) return static_cast<std::size_t>(n);
+        if (n > 0) {
+            bytes_in_ += static_cast<std::uint64_t>(n);
+            return static_cast<std::size_t>(n);
+        }
         drained_ = n < 0 && errno == EAGAIN;
         if (n < 0 && errno == EINTR) continue;
         if (n == 0 || errno != EAGAIN) lost();
@@ -240,6 +243,7 @@ void PosixLine::flush_output() {
     while (!output_.empty() && fd_ >= 0) {
         const ssize_t n = ::write(fd_, output_.data(), output_.size());
         if (n > 0) {
+            bytes_out_ += static_cast<std::uint64_t>(n);
             output_.erase(output_.begin(), output_.begin() + n);
             if (output_.empty()) {
                 transmitter_interrupt_ = true;
@@ -254,6 +258,23 @@ void PosixLine::flush_output() {
             return;
         }
     }
+}
+
+std::string settings_text(long speed, const LineSettings& settings) {
+    const char parity = settings.parity == Parity::odd    ? 'O'
+                        : settings.parity == Parity::even ? 'E'
+                                                          : 'N';
+    return std::to_string(speed) + " " + std::to_string(settings.data_bits) + parity +
+           std::to_string(settings.stop_bits);
+}
+
+LineReport PosixLine::report() {
+    LineReport r;
+    r.up = fd_ >= 0;
+    r.modem = modem_lines();
+    r.bytes_in = bytes_in_;
+    r.bytes_out = bytes_out_;
+    return r;
 }
 
 void PosixLine::close_fd() {

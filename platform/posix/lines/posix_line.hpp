@@ -6,7 +6,9 @@
 #pragma once
 
 #include "platform/platform.hpp"
+#include "platform/posix/lines/line_settings.hpp"
 #include "platform/posix/lines/line_tap.hpp"
+#include "platform/posix/lines/modem_control.hpp"
 #include "platform/posix/lines/zmodem_start.hpp"
 
 #include <array>
@@ -37,6 +39,22 @@ inline constexpr std::uint8_t modem_cd = 0x80;
 // The lines of a connected peer that has no modem lines of its own.
 inline constexpr std::uint8_t modem_connected = modem_cd | modem_dsr | modem_cts;
 
+// What the help shows of a line beside its name: whether it is up, its settings where it has
+// any, the modem lines, and the bytes it carried.
+struct LineReport {
+    bool up = false;
+    std::string settings;               // "115200 8N1", empty for a line without a speed
+    std::optional<OutputLines> outputs; // DTR and RTS, where the line drives them
+    std::optional<FlowControl> flow;
+    std::uint8_t modem = 0; // CD, RI, DSR and CTS as the 8250 places them
+    std::uint64_t bytes_in = 0;
+    std::uint64_t bytes_out = 0;
+    std::string lock; // what the line holds locked, empty for none
+};
+
+// "115200 8N1".
+std::string settings_text(long speed, const LineSettings& settings);
+
 class PosixLine : public SerialLine {
   public:
     PosixLine() = default;
@@ -63,6 +81,10 @@ class PosixLine : public SerialLine {
         flush_output();
         may_receive_ = false;
     }
+    // A key for the modem lines pressed at `now`: DTR and RTS after it, or nothing on a line
+    // that has no modem lines to drive.
+    virtual std::optional<OutputLines> press_modem_key(ModemKey, TimePoint) { return std::nullopt; }
+    virtual LineReport report();
     // Writes what was sent since; the platform's wait does it before it sleeps.
     void flush_output();
     void serve_now() override {
@@ -165,6 +187,8 @@ class PosixLine : public SerialLine {
     std::size_t event_next_ = 0;
     std::vector<std::uint8_t> output_;
     ModemDeltas deltas_;
+    std::uint64_t bytes_in_ = 0;
+    std::uint64_t bytes_out_ = 0;
     bool transmitter_interrupt_ = false;
     bool draining_ = false; // the driver holds a FIFO's worth: the transmitter waits for it
     bool may_receive_ = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/posix/lines/line_settings.hpp"
+#include "platform/posix/lines/modem_control.hpp"
 
 #include <array>
 #include <cstdint>
@@ -32,10 +33,13 @@ inline constexpr std::uint8_t server_offset = 100;
 
 // SET-CONTROL values.
 inline constexpr std::uint8_t control_no_flow_control = 1;
+inline constexpr std::uint8_t control_hardware_flow_control = 3;
 inline constexpr std::uint8_t control_break_on = 5;
 inline constexpr std::uint8_t control_break_off = 6;
 inline constexpr std::uint8_t control_dtr_on = 8;
+inline constexpr std::uint8_t control_dtr_off = 9;
 inline constexpr std::uint8_t control_rts_on = 11;
+inline constexpr std::uint8_t control_rts_off = 12;
 
 // Line-state bits the terminal asks for: break, framing, parity, overrun (the 8250's layout).
 inline constexpr std::uint8_t linestate_errors = 0x1E;
@@ -47,7 +51,10 @@ struct PortCommand {
 };
 
 // Everything that programs the far port: speed (`speed` bit/s), data size, parity, stop
-// bits, no flow control, DTR and RTS on, and the notifications the terminal wants.
-std::vector<PortCommand> port_settings(const LineSettings& settings, long speed);
+// bits, flow control, DTR and RTS (`lines`), and the notifications the terminal wants.
+std::vector<PortCommand> port_settings(const LineSettings& settings, long speed, FlowControl flow,
+                                       const OutputLines& lines);
+// The SET-CONTROL commands that put DTR and RTS as `lines` says, DTR first.
+std::vector<PortCommand> output_line_commands(const OutputLines& lines);
 
 } // namespace nelmo::platform::posix::rfc2217

@@ -6,15 +6,17 @@
 #include "platform/posix/lines/telnet_line.hpp"
 #include "platform/posix/posix_platform.hpp"
 
+#include <algorithm>
+
 namespace nelmo::platform::posix {
 
 namespace {
 
 class Rfc2217Line final : public TelnetLine {
   public:
-    Rfc2217Line(std::string name, NetworkAddress address, LinePins pins)
+    Rfc2217Line(std::string name, NetworkAddress address, LinePins pins, const ModemSettings& modem)
         : TelnetLine(std::move(name), std::move(address), TelnetCodec::Session::serial_port),
-          pins_(pins) {}
+          pins_(pins), flow_(modem.flow), outputs_(modem) {}
 
     void initialise(std::uint8_t line_parameters) override {
         line_parameters_ = line_parameters;
@@ -26,6 +28,31 @@ class Rfc2217Line final : public TelnetLine {
         const std::uint8_t value = on ? rfc2217::control_break_on : rfc2217::control_break_off;
         codec().send_com_port(static_cast<std::uint8_t>(rfc2217::Command::set_control),
                               std::span(&value, 1));
+    }
+    std::optional<OutputLines> press_modem_key(ModemKey key, TimePoint now) override {
+        const OutputLines before = outputs_.lines();
+        const OutputLines lines = outputs_.press(key, now);
+        send_changed_lines(before);
+        return lines;
+    }
+    LineReport report() override {
+        LineReport r = TelnetLine::report();
+        const LineSettings settings = pinned_settings(line_parameters_, pins_);
+        r.settings = settings_text(settings.speed, settings);
+        r.outputs = outputs_.lines();
+        r.flow = flow_;
+        return r;
+    }
+    void service(TimePoint now) override {
+        TelnetLine::service(now);
+        const OutputLines before = outputs_.lines();
+        if (outputs_.service(now)) send_changed_lines(before);
+    }
+    std::optional<TimePoint> next_service() const override {
+        const auto other = TelnetLine::next_service();
+        const auto pulse = outputs_.pulse_end();
+        if (other && pulse) return std::min(*other, *pulse);
+        return other ? other : pulse;
     }
 
   private:
@@ -40,12 +67,26 @@ class Rfc2217Line final : public TelnetLine {
     }
     void send_port_settings() {
         const LineSettings settings = pinned_settings(line_parameters_, pins_);
-        for (const auto& c : rfc2217::port_settings(settings, settings.speed)) {
+        send(rfc2217::port_settings(settings, settings.speed, flow_, outputs_.lines()));
+    }
+    // The SET-CONTROL of each line that changed; a connection that is down gets the lines
+    // with its settings when it is back.
+    void send_changed_lines(const OutputLines& before) {
+        if (fd_ < 0) return;
+        const OutputLines now = outputs_.lines();
+        const auto commands = rfc2217::output_line_commands(now);
+        if (now.dtr != before.dtr) send(std::span(commands).first(1));
+        if (now.rts != before.rts) send(std::span(commands).last(1));
+    }
+    void send(std::span<const rfc2217::PortCommand> commands) {
+        for (const auto& c : commands) {
             codec().send_com_port(static_cast<std::uint8_t>(c.command), c.value);
         }
     }
 
     LinePins pins_;
+    FlowControl flow_;
+    OutputLineState outputs_;
     std::uint8_t line_parameters_ = 0x03 | 0xE0; // 9600 8N1 until the terminal initialises it
 };
 
@@ -55,10 +96,10 @@ std::optional<LineOption> rfc2217_line(std::string_view address) {
     const auto parsed = parse_network_address(address);
     if (!parsed) return std::nullopt;
     std::string name = "rfc2217:" + std::string(address);
-    return LineOption{
-        name, [name, a = *parsed](const PosixOptions& options) {
-            return std::make_unique<Rfc2217Line>(name, a, LinePins{options.baud, options.format});
-        }};
+    return LineOption{name, [name, a = *parsed](const PosixOptions& options) {
+                          return std::make_unique<Rfc2217Line>(
+                              name, a, LinePins{options.baud, options.format}, options.modem);
+                      }};
 }
 
 } // namespace nelmo::platform::posix
