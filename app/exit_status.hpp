@@ -17,5 +17,7 @@ inline constexpr int exit_signal_base = 128;
 // "nelmo: ERROR" on standard error, with a pointer to --help after bad options; returns
 // `status`.
 int refuse(std::string_view error, int status);
+// The same without the pointer: for a message that says all (a bad configuration file).
+int refuse_without_hint(std::string_view error, int status);
 
 } // namespace nelmo::app

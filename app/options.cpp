@@ -1,6 +1,7 @@
 #include "app/options.hpp"
 
 #include "app/command_line.hpp"
+#include "app/config_file.hpp"
 #include "platform/posix/lines/line_kinds.hpp"
 
 #include <algorithm>
@@ -13,14 +14,32 @@ std::string with_origin(const Setting& setting, const std::string& error) {
     return setting.origin.empty() ? error : setting.origin + ": " + error;
 }
 
-// Sets every option. Of an option that does not repeat only the last setting counts, and a
-// switch set off is not set; every value is checked, the ones that do not count too.
-std::string apply_settings(Options& options, std::span<const Setting> settings) {
+// The first bad value of `settings`, with where it was given; empty when all are good.
+ParsedOptions first_bad_value(std::span<const Setting> settings) {
     Options checked;
     for (const auto& setting : settings) {
         const std::string error = setting.row->apply(checked, setting.value);
-        if (!error.empty()) return with_origin(setting, error);
+        if (!error.empty()) {
+            return {std::nullopt, with_origin(setting, error), !setting.origin.empty()};
+        }
     }
+    return {};
+}
+
+// A bad value anywhere in the file is an error, in a profile not asked for too.
+ParsedOptions first_bad_value(const ConfigFile& config) {
+    if (!config.error.empty()) return {std::nullopt, config.error, true};
+    auto bad = first_bad_value(config.defaults);
+    for (const auto& profile : config.profiles) {
+        if (!bad.error.empty()) break;
+        bad = first_bad_value(profile.settings);
+    }
+    return bad;
+}
+
+// Sets every option. Of an option that does not repeat only the last setting counts, and a
+// switch set off is not set.
+void apply_settings(Options& options, std::span<const Setting> settings) {
     for (auto at = settings.begin(); at != settings.end(); ++at) {
         const bool overridden =
             !at->row->repeats && std::any_of(at + 1, settings.end(), [&](const Setting& later) {
@@ -28,7 +47,11 @@ std::string apply_settings(Options& options, std::span<const Setting> settings) 
             });
         if (!overridden && at->on) at->row->apply(options, at->value);
     }
-    return {};
+}
+
+bool asks_for(const CommandLine& line, std::string_view name) {
+    return std::ranges::any_of(line.settings,
+                               [&](const Setting& s) { return s.row->name == name; });
 }
 
 // The LINE given without an option is COM1's, and --com1 gives it too: not both.
@@ -67,18 +90,28 @@ std::string check_log(const platform::posix::SessionLogOptions& log) {
 
 } // namespace
 
-ParsedOptions parse_options(std::span<char*> args, const char* shell) {
+ParsedOptions parse_options(std::span<char*> args, const char* shell, const ConfigFile& config) {
     CommandLine line = read_command_line(args);
     if (!line.error.empty()) return {std::nullopt, line.error};
-    if (line.operand) {
+    // A bad file does not keep --help and --version from answering.
+    const bool file_good = first_bad_value(config).error.empty();
+    if (!file_good && !asks_for(line, "help") && !asks_for(line, "version")) {
+        return first_bad_value(config);
+    }
+    std::vector<Setting> settings;
+    if (file_good) settings = config.defaults;
+    const Profile* profile = file_good && line.operand ? config.profile(*line.operand) : nullptr;
+    if (profile != nullptr) {
+        settings.insert(settings.end(), profile->settings.begin(), profile->settings.end());
+    } else if (line.operand) {
         if (auto error = add_operand_line(line.settings, *line.operand); !error.empty()) {
             return {std::nullopt, error};
         }
     }
+    if (auto bad = first_bad_value(line.settings); !bad.error.empty()) return bad;
+    settings.insert(settings.end(), line.settings.begin(), line.settings.end());
     Options options;
-    if (auto error = apply_settings(options, line.settings); !error.empty()) {
-        return {std::nullopt, error};
-    }
+    apply_settings(options, settings);
     if (options.platform.printer_text && options.platform.printer.empty()) {
         return {std::nullopt, "option '--printer-text' needs --printer"};
     }

@@ -23,10 +23,15 @@ struct Options {
 
 struct ParsedOptions {
     std::optional<Options> options;
-    std::string error; // one line, without the program name
+    std::string error;    // one line, without the program name
+    bool in_file = false; // the error is the configuration file's, named in it
 };
 
-// `shell` is $SHELL (may be null): the program of COM1 when no option sets it.
-ParsedOptions parse_options(std::span<char*> args, const char* shell);
+struct ConfigFile;
+
+// `shell` is $SHELL (may be null): the program of COM1 when no option sets it. The options of
+// `config` come first: its defaults, then the profile that the argument without an option
+// names (otherwise that argument is COM1's LINE), then the command line, whose options win.
+ParsedOptions parse_options(std::span<char*> args, const char* shell, const ConfigFile& config);
 
 } // namespace nelmo::app

@@ -1,5 +1,6 @@
 // The terminal on the user's own terminal: options, the POSIX platform, the core; then the
 // user's terminal put back and the words the ending showed printed there.
+#include "app/config_file.hpp"
 #include "app/entry_points.hpp"
 #include "app/exit_status.hpp"
 #include "app/options.hpp"
@@ -32,11 +33,23 @@ void choose_settings_directory(platform::posix::PosixOptions& options) {
         platform::posix::holds_settings_file("."));
 }
 
+// The configuration file, beside the settings files of the configuration directory.
+ConfigFile user_config() {
+    const std::string directory = platform::posix::configuration_directory(
+        {environment("XDG_CONFIG_HOME"), environment("HOME")});
+    if (directory.empty()) return {};
+    const std::string path = directory + "/config";
+    return load_config(path, platform::posix::shown_directory(path, environment("HOME")));
+}
+
 } // namespace
 
 int terminal_main(std::span<char*> args) {
-    const ParsedOptions parsed = parse_options(args, std::getenv("SHELL"));
-    if (!parsed.options) return refuse(parsed.error, exit_bad_usage);
+    const ParsedOptions parsed = parse_options(args, std::getenv("SHELL"), user_config());
+    if (!parsed.options) {
+        return parsed.in_file ? refuse_without_hint(parsed.error, exit_bad_usage)
+                              : refuse(parsed.error, exit_bad_usage);
+    }
     Options options = *parsed.options;
     choose_settings_directory(options.platform);
     if (options.help) {

@@ -77,6 +77,11 @@ constexpr std::string_view lines_paragraph =
     "serial port behind a port server (ser2net) that SET UP B programs; telnet:HOST:PORT, a "
     "host by telnet. HOST is a name, an IPv4 address or [IPv6].";
 
+constexpr std::string_view profiles_paragraph =
+    "Options: also in ~/.config/nelmo/config, NAME = VALUE by the long names, each start's "
+    "first, then [PROFILE] sections that a PROFILE in place of the LINE starts (line = LINE "
+    "in them); the command line's win.";
+
 constexpr std::string_view keys_paragraph =
     "Keys: the terminal's keys reach the PC keys they name (F1-F10, with Shift, Ctrl and Alt; "
     "cursor and editing keys, also with Ctrl; Alt or Esc and a letter or digit for Alt-letter "
@@ -89,7 +94,7 @@ constexpr std::string_view keys_paragraph =
 
 std::string usage_text(std::string_view settings_place) {
     std::string text =
-        "Usage: nelmo [OPTION]... [LINE]\n"
+        "Usage: nelmo [OPTION]... [LINE | PROFILE]\n"
         "       nelmo --replay FILE [--attributes] [--sent OUT]\n"
         "A VT102 terminal (with VT52 mode) for a serial line or a program, in your own\n"
         "terminal.\n"
@@ -101,6 +106,7 @@ std::string usage_text(std::string_view settings_place) {
     text += "\n";
     append_wrapped(
         text, "Settings: PARAMS.DAT and DIALER.DAT in " + std::string(settings_place) + ".", 0);
+    append_wrapped(text, profiles_paragraph, 0);
     text += "\n";
     append_wrapped(text, keys_paragraph, 0);
     text += help_lines(platform::posix::prefix_help());

@@ -1,3 +1,4 @@
+#include "app/config_file.hpp"
 #include "app/option_table.hpp"
 #include "app/options.hpp"
 #include "app/usage.hpp"
@@ -32,7 +33,7 @@ class Arguments {
 
 ParsedOptions parse(std::string_view line) {
     Arguments args(line);
-    return parse_options(args.span(), "/bin/zsh");
+    return parse_options(args.span(), "/bin/zsh", {});
 }
 
 struct LineCase {

@@ -615,6 +615,29 @@ device_usual_command_line)
     wait "$reader" || fail "nothing arrived at the device"
     [[ $(cat "$work/received") == ok ]] || fail "the device got '$(cat "$work/received")'"
     ;;
+device_profile)
+    # A profile of the configuration file names the device and its options; the command line's
+    # options win over it.
+    device_pair
+    mkdir -p "$settings"
+    printf '# bench\nbaud = 300\n\n[bench]\nline = %s\nbaud = 57600\nquiet\n' "$work/dev" >"$settings/config"
+    start 100 30 -b 115200 bench
+    wait_until "the command line's speed" device_has 'speed 115200 baud'
+    printf 'PROFILE-READY\r\n' >"$work/far"
+    wait_until "the host's text without a key at the notice" shows PROFILE-READY
+    ;;
+config_refused)
+    # A bad configuration file: one line naming the file and the line, status 2.
+    mkdir -p "$settings"
+    printf '[board]\nbaud = fast\n' >"$settings/config"
+    set +e
+    "$nelmo" board </dev/null >/dev/null 2>"$work/err"
+    status=$?
+    set -e
+    [[ $status == 2 ]] || fail "status $status for a bad configuration file"
+    [[ $(wc -l <"$work/err") == 1 ]] || fail "more than one line: $(cat "$work/err")"
+    grep -qF "nelmo: $settings/config:2: invalid speed 'fast'" "$work/err" || fail "$(cat "$work/err")"
+    ;;
 device_typed_keys)
     device_pair
     start 100 30 --com1 "$work/dev"
