@@ -20,6 +20,13 @@ class History {
 
     void keep(const Row& row);
 
+    // From now on only the next `spared` lines are kept (the lines on the screen when a
+    // transfer starts); the lines after them are counted instead, so that the terminal's own
+    // lines of a long transfer do not push the session out of the history.
+    void leave_out_after(std::size_t spared);
+    // Keeps every line again; how many were left out.
+    std::uint64_t keep_again();
+
     std::size_t size() const { return rows_.size(); }
     // The number one past the newest line: how many lines were ever kept.
     std::uint64_t end() const { return kept_; }
@@ -35,6 +42,9 @@ class History {
     std::vector<Row> rows_; // line n sits at n % limit_
     std::size_t limit_ = 0;
     std::uint64_t kept_ = 0;
+    bool leaving_out_ = false;
+    std::size_t spared_ = 0;
+    std::uint64_t left_out_ = 0;
 };
 
 } // namespace nelmo::platform

@@ -11,6 +11,7 @@
 #include "screen/status_line.hpp"
 #include "serial/serial_port.hpp"
 #include "transfer/receive_file.hpp"
+#include "transfer/transfer_lines.hpp"
 #include "transfer/xmodem_block.hpp"
 #include "transfer/xmodem_protocol.hpp"
 
@@ -179,6 +180,7 @@ void start_receive(core::Terminal& t, std::uint8_t mode_letter) {
 } // namespace
 
 void xmodem_receive(core::Terminal& t, std::uint8_t mode_letter) {
+    const TransferLinesLeftOut lines(t);
     const core::CtrlCEnds checked(t);
     start_receive(t, mode_letter);
     const BlockLoopEnd end = receive_blocks(t);

@@ -1,6 +1,7 @@
 // XMODEM transmit: waits for the receiver to choose checksum (NAK) or CRC ("C"), sends each
 // record of the send file as a block until it is acknowledged, then EOT until that is. A host's
 // request for the send is spent at the end, as the protocol has told it how the send ended.
+#include "transfer/transfer_lines.hpp"
 #include "transfer/xmodem.hpp"
 
 #include "core/terminal.hpp"
@@ -116,6 +117,7 @@ Outcome transmit_file(core::Terminal& t) {
 } // namespace
 
 void xmodem_transmit(core::Terminal& t) {
+    const TransferLinesLeftOut lines(t);
     const core::CtrlCEnds checked(t);
     auto& x = t.xmodem;
     show_xmodem_text(t, "\r\nTransmit File with XMODEM ver 6.0 (CRC capable)\r\n"

@@ -40,6 +40,19 @@ TEST(History, KeepsTheNewestLinesUpToItsLimitAcrossTheWrap) {
     EXPECT_FALSE(history.holds(5)) << "not kept yet";
 }
 
+TEST(History, LeavesOutTheLinesAfterTheSparedOnesUntilToldToKeepThemAgain) {
+    History history;
+    history.set_limit(10);
+    history.keep(row_of('a'));
+    history.leave_out_after(2);
+    for (const char c : std::string("bcdef"))
+        history.keep(row_of(c));
+    EXPECT_EQ(history.keep_again(), 3u);
+    history.keep(row_of('g'));
+    EXPECT_EQ(letters(history), "abcg");
+    EXPECT_EQ(history.keep_again(), 0u) << "counted once";
+}
+
 TEST(History, WithALimitOfZeroKeepsNothing) {
     History history;
     history.keep(row_of('a'));

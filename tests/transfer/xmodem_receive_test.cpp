@@ -318,6 +318,31 @@ TEST(XmodemReceive, ABlockIsAcknowledgedOnlyOnceItIsOnTheDisk) {
     EXPECT_EQ(run.term.platform.disk.open_count(), 0);
 }
 
+// A line a block would push the whole session out of the history: the lines the transfer
+// writes are left out and summed up in one; what was on the screen before is kept.
+TEST(XmodemReceive, TheBlockLinesDoNotFloodTheHistory) {
+    ReceiveRun run;
+    auto& history = run.term.platform.history();
+    history.set_limit(1000);
+    HostSender host(run.term, testing::sample_file(200 * 128));
+    run.receive('c');
+    EXPECT_TRUE(host.finished);
+    std::vector<std::string> lines;
+    for (auto n = history.oldest(); n < history.end(); ++n) {
+        std::string text;
+        for (const auto& cell : history.line(n))
+            text += static_cast<char>(cell.code);
+        lines.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+    }
+    EXPECT_LT(lines.size(), 30u);
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& line) {
+                               return line.find("lines of the XMODEM transfer left out") !=
+                                      std::string::npos;
+                           }),
+              lines.end());
+}
+
 // A host that never stops sending holds neither quiet spell for ever: each ends after its bound,
 // so the ten failed tries and the cancel sequence come to an end.
 TEST(XmodemReceive, AHostThatNeverStopsSendingCannotHoldTheTransferForEver) {
