@@ -11,6 +11,10 @@ limit=${NELMO_E2E_LIMIT:-20}
 command -v tmux >/dev/null || exit 77
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/nelmo-$1-e2e.XXXXXX")
+# Each case keeps its device locks in a directory of its own: a lock left by another run, whose
+# process number a live process has taken since, must not refuse this case's device.
+export NELMO_LOCK_DIR=$work/lock
+mkdir -p "$NELMO_LOCK_DIR"
 socket="nelmo-$1-e2e-$$"
 # A start in $work without a PARAMS.DAT keeps its settings files in the case's own
 # configuration directory, never the user's; so does the configuration file.

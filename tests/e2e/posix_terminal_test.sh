@@ -83,7 +83,7 @@ device_lock() {
     local name
     name=$(readlink -f "$work/dev")
     name=${name#/dev/}
-    echo "/var/lock/LCK..${name//\//_}"
+    echo "$NELMO_LOCK_DIR/LCK..${name//\//_}"
 }
 
 device_has() { stty_of_device | grep -qE -- "$1"; }
@@ -668,7 +668,6 @@ device_uucp_lock)
     # taken over.
     device_pair
     lock=$(device_lock)
-    [[ -w /var/lock ]] || exit 77
     sleep 600 &
     holder=$!
     helpers+=("$holder")
@@ -699,7 +698,7 @@ device_unplugged)
     lock=$(device_lock)
     kill "$socat_pid"
     wait_until "the device to go" bash -c "! test -e $work/far"
-    if [[ -w /var/lock ]]; then wait_until "the lock of the gone device to go" test ! -e "$lock"; fi
+    wait_until "the lock of the gone device to go" test ! -e "$lock"
     expect_no_spin "with the device gone"
     # Another pair takes the freed nodes, so the device comes back as another node.
     socat pty,raw,echo=0,link="$work/other1" pty,raw,echo=0,link="$work/other2" 2>/dev/null &
@@ -710,10 +709,8 @@ device_unplugged)
     printf 'AFTER-RECONNECT\r\n' >"$work/far"
     wait_until "bytes from the device again" shows AFTER-RECONNECT
     # The lock follows the device to the node it came back as.
-    if [[ -w /var/lock ]]; then
-        lock=$(device_lock)
-        [[ $(tr -d ' \n' <"$lock" 2>/dev/null) == "$pid" ]] || fail "the device back at $lock is not locked"
-    fi
+    lock=$(device_lock)
+    [[ $(tr -d ' \n' <"$lock" 2>/dev/null) == "$pid" ]] || fail "the device back at $lock is not locked"
     kill -0 "$pid" || fail "nelmo ended"
     ;;
 device_own_terminal)

@@ -23,6 +23,7 @@
 #include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace nelmo::platform::posix {
 
@@ -111,6 +112,14 @@ long flock_holder(int fd) {
     return 0;
 }
 
+// Where UUCP lock files are kept: NELMO_LOCK_DIR when it is set (a directory of the user's, or
+// one of its own for each test), else /var/lock and /run/lock.
+std::vector<std::string> lock_directories() {
+    const char* chosen = std::getenv("NELMO_LOCK_DIR");
+    if (chosen != nullptr && *chosen != '\0') return {chosen};
+    return {"/var/lock", "/run/lock"};
+}
+
 // The UUCP lock file of a device: LCK..ttyUSB0 in the first writable lock directory. A link
 // (/dev/serial/by-id/...) is followed, so the name is the one other programs lock.
 std::string uucp_lock_path(const std::string& device) {
@@ -123,10 +132,11 @@ std::string uucp_lock_path(const std::string& device) {
     for (char& c : name) {
         if (c == '/') c = '_';
     }
-    for (const char* dir : {"/var/lock", "/run/lock"}) {
+    for (const auto& dir : lock_directories()) {
         struct stat st {};
-        if (::stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && ::access(dir, W_OK) == 0) {
-            return std::string(dir) + "/LCK.." + name;
+        if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            ::access(dir.c_str(), W_OK) == 0) {
+            return dir + "/LCK.." + name;
         }
     }
     return {};
