@@ -74,6 +74,26 @@ capture_closed_by_a_signal)
         fail "the capture holds '$(head -c 40 "$work/sig.txt" | od -c | head -3)'"
     grep -q $'\x1a' "$work/sig.txt" || fail "the capture was not ended with SUB"
     ;;
+capture_full_disk)
+    # A capture on a disk of 64 KB of its own (a mount namespace of nelmo's): the first burst
+    # fits, the second fills the disk, and its records fail when the output has stopped. The
+    # capture ends with its message then, instead of keeping RCV with a file cut short.
+    command -v unshare >/dev/null || exit 77
+    unshare -m true 2>/dev/null || exit 77
+    mkdir "$work/disk"
+    start_pane 100 30 env 'PS1=host-ready$ ' unshare -m sh -c \
+        'mount -t tmpfs -o size=64k tmpfs disk && cd disk && exec "$0"' "$nelmo"
+    wait_past_notice "the shell" host-ready
+    start_capture cap.txt
+    raw_keys "seq 9000; echo first-burst"
+    keys Enter
+    wait_until "the first burst" shows "first-burst"
+    capturing || fail "the first burst did not fit"
+    raw_keys "seq 4000; echo second-burst"
+    keys Enter
+    wait_until "the second burst" shows "second-burst"
+    wait_until "the capture to end" not_capturing
+    ;;
 upload_held_by_xoff)
     # A host that takes one byte, sends XOFF and then only counts what still comes: the upload
     # reads the line between bytes, so the XOFF stops it long before the file has gone.
