@@ -6,6 +6,8 @@ namespace nelmo::app {
 
 // `nelmo --replay FILE [--attributes] [--sent OUT]`.
 int replay_main(std::span<char*> args);
+// `nelmo --hexdump FILE [--timing T]`.
+int hexdump_main(std::span<char*> args);
 // The terminal on the user's own terminal.
 int terminal_main(std::span<char*> args);
 

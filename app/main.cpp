@@ -1,4 +1,5 @@
-// The nelmo executable: a headless replay of a captured session, or the terminal itself.
+// The nelmo executable: a headless replay of a captured session, a session log in hex, or the
+// terminal itself.
 #include "app/entry_points.hpp"
 
 #include <span>
@@ -7,7 +8,9 @@
 int main(int argc, char** argv) {
     const std::span<char*> args(argv, static_cast<std::size_t>(argc));
     for (std::size_t i = 1; i < args.size(); ++i) {
-        if (std::string_view(args[i]) == "--replay") return nelmo::app::replay_main(args);
+        const std::string_view arg(args[i]);
+        if (arg == "--replay") return nelmo::app::replay_main(args);
+        if (arg == "--hexdump") return nelmo::app::hexdump_main(args);
     }
     return nelmo::app::terminal_main(args);
 }

@@ -4,6 +4,7 @@
 #include "app/entry_points.hpp"
 #include "app/exit_status.hpp"
 #include "app/host_choice.hpp"
+#include "app/recorded_session.hpp"
 
 #include "core/terminal.hpp"
 #include "platform/cp437.hpp"
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -45,13 +47,15 @@ constexpr platform::Key answer_key{0x0D, platform::scan::enter};
 
 constexpr std::string_view usage =
     "usage: nelmo --replay FILE [--attributes] [--sent OUT] [--host linux|vt102]\n"
-    "       [--charset utf-8|vt102] [--colour]\n";
+    "       [--charset utf-8|vt102] [--colour] [--timing T [--at SECONDS]]\n";
 
 struct ReplayOptions {
     std::string file;
     bool attributes = false;
     std::optional<std::string> sent_file;
     HostChoice host; // a replay is of a VT102 host unless asked
+    std::optional<std::string> timing_file;
+    std::optional<platform::Duration> at; // the moment of the session shown; the end if none
 };
 
 void report(std::string_view text) {
@@ -72,8 +76,8 @@ std::optional<ReplayOptions> parse_options(std::span<char*> args) {
     bool have_file = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view arg(args[i]);
-        const bool takes_value =
-            arg == "--replay" || arg == "--sent" || arg == "--host" || arg == "--charset";
+        const bool takes_value = arg == "--replay" || arg == "--sent" || arg == "--host" ||
+                                 arg == "--charset" || arg == "--timing" || arg == "--at";
         if (takes_value && i + 1 == args.size()) {
             const bool names_file = arg == "--replay" || arg == "--sent";
             report("nelmo: " + std::string(arg) +
@@ -92,6 +96,14 @@ std::optional<ReplayOptions> parse_options(std::span<char*> args) {
             if (!host_option(options.host, choose_charset, args[++i])) return std::nullopt;
         } else if (arg == "--colour") {
             options.host.colour = true;
+        } else if (arg == "--timing") {
+            options.timing_file = args[++i];
+        } else if (arg == "--at") {
+            options.at = parse_seconds(args[++i]);
+            if (!options.at) {
+                report("nelmo: invalid time '" + std::string(args[i]) + "' for --at (seconds)\n");
+                return std::nullopt;
+            }
         } else if (arg == "--attributes") {
             options.attributes = true;
         } else {
@@ -104,13 +116,13 @@ std::optional<ReplayOptions> parse_options(std::span<char*> args) {
         report(usage);
         return std::nullopt;
     }
+    if (options.at && !options.timing_file) {
+        report("nelmo: --at needs --timing\n");
+        report(usage);
+        return std::nullopt;
+    }
     return options;
 }
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File open_file(const std::string& path, const char* mode, std::string_view doing) {
     File file(std::fopen(path.c_str(), mode));
@@ -127,16 +139,21 @@ File open_file(const std::string& path, const char* mode, std::string_view doing
 // same whatever the size of the session.
 class ReplayFeed {
   public:
+    // Only the first `limit` bytes of FILE are given.
     ReplayFeed(core::Terminal& t, platform::VirtualPlatform& p, const std::string& path, File input,
-               File sent)
-        : t_(t), platform_(p), path_(path), input_(std::move(input)), sent_(std::move(sent)) {}
+               File sent, std::uint64_t limit)
+        : t_(t), platform_(p), path_(path), input_(std::move(input)), sent_(std::move(sent)),
+          left_(limit) {}
 
     // Gives the line the next chunk once it has delivered the last one.
     bool top_up() {
         write_sent();
         if (platform_.com1.has_pending_input() || !input_) return false;
-        const std::size_t got = std::fread(chunk_.data(), 1, chunk_.size(), input_.get());
-        if (got < chunk_.size()) finish_input();
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(chunk_.size(), left_));
+        const std::size_t got = std::fread(chunk_.data(), 1, want, input_.get());
+        left_ -= got;
+        if (got < want || left_ == 0) finish_input();
         platform_.com1.inject(std::span(chunk_.data(), got));
         return got > 0;
     }
@@ -209,6 +226,7 @@ class ReplayFeed {
     File input_;
     File sent_;
     std::array<std::uint8_t, feed_chunk> chunk_{};
+    std::uint64_t left_;
     bool read_failed_ = false;
     bool sent_failed_ = false;
     Progress last_progress_{};
@@ -236,8 +254,13 @@ std::string screen_text(const platform::VideoMemory& video, bool attributes) {
 }
 
 int replay(const ReplayOptions& options) {
-    File input = open_file(options.file, "rb", "read");
-    if (!input) return failure_status;
+    auto session = RecordedSession::open(options.file, options.timing_file);
+    if (!session.error.empty()) {
+        report("nelmo: " + session.error + "\n");
+        return failure_status;
+    }
+    std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
+    if (options.at) limit = platform::posix::bytes_by(session.pieces, *options.at);
     File sent;
     if (options.sent_file) {
         sent = open_file(*options.sent_file, "wb", "write");
@@ -249,7 +272,8 @@ int replay(const ReplayOptions& options) {
     virtual_platform.com2.holds_back = true;
     core::Terminal t(virtual_platform);
     t.host = options.host.resolve(false);
-    ReplayFeed feed(t, virtual_platform, options.file, std::move(input), std::move(sent));
+    ReplayFeed feed(t, virtual_platform, options.file, std::move(session.log), std::move(sent),
+                    limit);
     virtual_platform.starvation_limit = platform::Duration::zero();
     virtual_platform.on_starved = [&feed] { feed.on_starved(); };
 

@@ -3,6 +3,7 @@
 #include "app/usage.hpp"
 
 #include "app/option_table.hpp"
+#include "frontend/hex_monitor.hpp"
 #include "frontend/history_view.hpp"
 #include "platform/posix/keys/key_decoder.hpp"
 
@@ -95,7 +96,8 @@ constexpr std::string_view keys_paragraph =
 std::string usage_text(std::string_view settings_place) {
     std::string text =
         "Usage: nelmo [OPTION]... [LINE | PROFILE]\n"
-        "       nelmo --replay FILE [--attributes] [--sent OUT]\n"
+        "       nelmo --replay FILE [--attributes] [--sent OUT] [--timing T [--at S]]\n"
+        "       nelmo --hexdump FILE [--timing T]\n"
         "A VT102 terminal (with VT52 mode) for a serial line or a program, in your own\n"
         "terminal.\n"
         "\n";
@@ -115,6 +117,13 @@ std::string usage_text(std::string_view settings_place) {
             "the host's output goes on behind it and shows when you leave. In the view:\n";
     text += help_lines(frontend::history_view_help());
     text += "With --scrollback 0, Ctrl-] PgUp and Ctrl-] Up give Ctrl-PgUp and Up.\n"
+            "\n"
+            "The hex monitor (Ctrl-] Ctrl-X) shows the last bytes over the line both ways,\n"
+            "received (RX) and sent (TX), in hex and ASCII, a line for each run with its time;\n"
+            "the terminal goes on behind it. In the monitor:\n";
+    text += help_lines(frontend::hex_monitor_help());
+    text += "A recorded session (--log with --log-timing): --replay FILE --timing T --at S\n"
+            "prints the screen S seconds into it, --hexdump prints it as the monitor shows it.\n"
             "\n"
             "Files: Ctrl-] Ctrl-S asks for file names (Tab completes one) and sends them,\n"
             "Ctrl-] Ctrl-R receives; the program (lrzsz's sz and rz by default) has the\n"

@@ -140,6 +140,7 @@ PosixPlatform::PosixPlatform(const PosixOptions& options)
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         lines_[i] = make_line(options.com[i], options);
         lines_[i]->set_on_chunk(on_line_chunk, this);
+        lines_[i]->set_tap(this);
     }
     keys_.set_escape_time(options.escape_time);
     keys_.set_xterm_keys(options.xterm_keys);
@@ -151,7 +152,7 @@ PosixPlatform::PosixPlatform(const PosixOptions& options)
         files_.map_drive(letter, directory);
     history().set_limit(options.scrollback);
     keys_.set_history_keys(options.scrollback > 0);
-    transfer_.set_next(&frontend_);
+    transfer_.set_next(&hex_monitor_);
     keys_.divert_to(&transfer_);
 }
 
@@ -183,8 +184,6 @@ std::string PosixPlatform::open() {
     if (options_.log.any()) {
         const std::string error = log_.open(options_.log, log_header(options_), clock_.now());
         if (!error.empty()) return error;
-        for (const auto& line : lines_)
-            line->set_tap(&log_);
     }
     for (const auto& line : lines_) {
         const std::string error = line->open();
@@ -216,6 +215,16 @@ std::string PosixPlatform::stop_frontend() {
     std::string words = without_carriage_returns(exit_text_);
     if (!log_words.empty() && !words.empty() && words.back() != '\n') words += '\n';
     return words + log_words;
+}
+
+void PosixPlatform::received(std::span<const std::uint8_t> bytes, TimePoint now) {
+    log_.received(bytes, now);
+    traffic_.add(frontend::Direction::received, bytes, now);
+}
+
+void PosixPlatform::sent(std::uint8_t byte, TimePoint now) {
+    log_.sent(byte, now);
+    traffic_.add(frontend::Direction::sent, std::span(&byte, 1), now);
 }
 
 void PosixPlatform::flush_log() {
@@ -317,6 +326,8 @@ void PosixPlatform::refresh_screen(bool at_once) {
                        cursor ? CursorStyle::block : CursorStyle::hidden, paint_buffer_);
     } else if (notice_.showing(now)) {
         paint_with_notice();
+    } else if (hex_monitor_.is_open()) {
+        painter_.paint(hex_monitor_.frame(), {}, CursorStyle::hidden, paint_buffer_);
     } else if (frontend_.covers_screen()) {
         painter_.paint(frontend_.frame(), frontend_.cursor(), frontend_.cursor_style(),
                        paint_buffer_);
@@ -328,6 +339,7 @@ void PosixPlatform::refresh_screen(bool at_once) {
     painted_view_generation_ = view_generation;
     painted_transfer_generation_ = transfer_generation;
     painted_notice_generation_ = notice_.generation();
+    painted_hex_generation_ = hex_monitor_.generation();
     last_paint_ = now;
 }
 
@@ -335,7 +347,10 @@ void PosixPlatform::refresh_screen(bool at_once) {
 void PosixPlatform::paint_with_notice() {
     CursorPosition cursor = frontend_.cursor();
     CursorStyle style = frontend_.cursor_style();
-    if (frontend_.covers_screen()) {
+    if (hex_monitor_.is_open()) {
+        notice_frame_ = hex_monitor_.frame();
+        style = CursorStyle::hidden;
+    } else if (frontend_.covers_screen()) {
         notice_frame_ = frontend_.frame();
     } else {
         notice_frame_ = video().cells(video().visible_page());
@@ -350,7 +365,8 @@ bool PosixPlatform::paint_pending() {
            (video().generation() != painted_generation_ ||
             frontend_.generation() != painted_view_generation_ ||
             transfer_.generation() != painted_transfer_generation_ ||
-            notice_.generation() != painted_notice_generation_);
+            notice_.generation() != painted_notice_generation_ ||
+            hex_monitor_.generation() != painted_hex_generation_);
 }
 
 // Timed waits keep to short sleeps; the idle wait sleeps until something is due.

@@ -2,7 +2,9 @@
 // pseudo-terminals as the lines, files, a printer file or pipe, the clock and the signals.
 #pragma once
 
+#include "frontend/hex_monitor.hpp"
 #include "frontend/history_frontend.hpp"
+#include "frontend/line_traffic.hpp"
 #include "frontend/notice.hpp"
 #include "frontend/session_frontend.hpp"
 #include "frontend/transfer_frontend.hpp"
@@ -97,7 +99,7 @@ class PosixKeyboard final : public Keyboard {
     PosixPlatform& platform_;
 };
 
-class PosixPlatform final : public Platform, private frontend::SessionHooks {
+class PosixPlatform final : public Platform, private frontend::SessionHooks, private LineTap {
   public:
     explicit PosixPlatform(const PosixOptions& options);
     ~PosixPlatform() override;
@@ -146,6 +148,11 @@ class PosixPlatform final : public Platform, private frontend::SessionHooks {
     void serve_transfer();
     // Writes the session log's gathered bytes, and tells a failure to write once.
     void flush_log();
+    // What the lines receive and send goes to the session log and the hex monitor.
+    void received(std::span<const std::uint8_t> bytes, TimePoint now) override;
+    void sent(std::uint8_t byte, TimePoint now) override;
+    // The picture of an open view of the frontend, or null when the page is painted.
+    const PageCells* view_frame();
     void tell_log_failure();
     static void on_line_chunk(void* self);
     frontend::LineView line_view() override;
@@ -157,6 +164,8 @@ class PosixPlatform final : public Platform, private frontend::SessionHooks {
     KeyDecoder keys_;
     frontend::HistoryFrontend history_view_{history(), video(), host_, keys_};
     frontend::SessionFrontend frontend_{history_view_, video(), *this};
+    frontend::LineTraffic traffic_;
+    frontend::HexMonitor hex_monitor_{traffic_, video(), &frontend_, frontend::time_of_day_mark};
     ScreenPainter painter_;
     PosixKeyboard keyboard_{*this};
     PosixClock clock_;
@@ -179,6 +188,7 @@ class PosixPlatform final : public Platform, private frontend::SessionHooks {
     std::string paint_buffer_;
     std::uint64_t painted_generation_ = ~std::uint64_t{0};
     std::uint64_t painted_view_generation_ = 0;
+    std::uint64_t painted_hex_generation_ = 0;
     TimePoint last_paint_{}; // on the platform clock
     TimePoint last_keyboard_read_{};
     TimePoint last_drop_beep_{};

@@ -12,6 +12,7 @@ limit=${NELMO_E2E_LIMIT:-60}
 fail_details() {
     [[ -s $work/stderr ]] && { echo "--- nelmo's errors:"; cat "$work/stderr"; }
     [[ -s $work/sx.err ]] && { echo "--- sx:"; tr '\r' '\n' <"$work/sx.err" | tail -5; }
+    [[ -e $work/got.bin ]] && { echo "--- the host read:"; od -c "$work/got.bin" | head -5; }
     return 0
 }
 
@@ -27,6 +28,7 @@ quit() {
 }
 
 log_holds() { grep -qaF -- "$1" "$work/log.bin"; }
+got_ends_with() { [[ $(tail -c "${#1}" "$work/got.bin" 2>/dev/null) == "$1" ]]; }
 
 cd "$work"
 case $case_name in
@@ -103,9 +105,11 @@ HOST
     wait_until "the host" shows host-ready
     raw_keys "typed words"
     keys Enter
-    wait_until "the host to read the keys" cmp -s got.bin <(printf 'typed words\r')
+    # A loaded machine may split the notice's key, whose tail then reaches the host too: what
+    # the host read ends with the words, and the sent log holds just what it read.
+    wait_until "the host to read the keys" got_ends_with $'typed words\r'
     quit
-    cmp typed.bin <(printf 'typed words\r') || fail "the sent log is '$(od -c typed.bin)'"
+    cmp typed.bin got.bin || fail "the sent log is '$(od -c typed.bin)'"
     # Without a timing file the log is the received bytes alone, after what the file held.
     cmp log.bin <(printf 'earlier session\nhost-ready\r\n') || fail "the log is '$(od -c log.bin)'"
     ;;

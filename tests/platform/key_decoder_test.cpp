@@ -229,6 +229,7 @@ const FrontendCase frontend_cases[] = {
     {"prefix Up: a line back",     true,  false, "\035\033[A",                 {line_back}                                                           },
     {"no history: Ctrl-PgUp, Up",  false, false, "\035\033[5~\035\033OA",      {ext(0x84), ext(0x48)}                                                },
     {"prefix PgDn: Ctrl-PgDn",     true,  false, "\035\033[6~",                {ext(0x76)}                                                           },
+    {"prefix Ctrl-X: hex monitor", false, false, "\035\030",                   {ext(frontend_scan::hex_monitor)}                                     },
     {"SGR wheel",                  false, false, "\033[<64;9;5M\033[<65;1;1M", {back, fwd}                                                           },
     {"SGR wheel with Ctrl",        false, false, "\033[<80;3;3M",              {back}                                                                },
     {"SGR clicks vanish",          false, false, "\033[<0;3;3M\033[<0;3;3mx",  {byte('x')}                                                           },

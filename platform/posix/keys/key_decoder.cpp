@@ -32,6 +32,7 @@ constexpr PrefixHelp prefix_lines[] = {
     {"Space",               "hold screen on or off (Scroll Lock)"             },
     {"Ctrl-S",              "send files (ZMODEM by sz, or the --send-command)"},
     {"Ctrl-R",              "receive files (rz, or the --receive-command)"    },
+    {"Ctrl-X",              "the hex monitor of the line, both ways"          },
     {"Ctrl-]",              "the byte Ctrl-] itself"                          },
 };
 
@@ -45,6 +46,7 @@ std::optional<std::uint8_t> frontend_key_after_prefix(std::uint8_t c) {
     case 0x10: return frontend_scan::pulse_dtr;     // Ctrl-P
     case 0x13: return frontend_scan::send_files;    // Ctrl-S
     case 0x12: return frontend_scan::receive_files; // Ctrl-R
+    case 0x18: return frontend_scan::hex_monitor;   // Ctrl-X
     default: return std::nullopt;
     }
 }

@@ -36,7 +36,8 @@ inline constexpr std::uint8_t toggle_rts = 0xA6;    // Ctrl-] Ctrl-G
 inline constexpr std::uint8_t pulse_dtr = 0xA7;     // Ctrl-] Ctrl-P
 inline constexpr std::uint8_t send_files = 0xA8;    // Ctrl-] Ctrl-S
 inline constexpr std::uint8_t receive_files = 0xA9; // Ctrl-] Ctrl-R
-inline constexpr std::uint8_t last = receive_files;
+inline constexpr std::uint8_t hex_monitor = 0xAA;   // Ctrl-] Ctrl-X
+inline constexpr std::uint8_t last = hex_monitor;
 } // namespace frontend_scan
 
 inline bool is_frontend_key(Key key) {

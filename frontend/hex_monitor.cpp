@@ -1,0 +1,113 @@
+#include "frontend/hex_monitor.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+namespace nelmo::frontend {
+
+using namespace platform;
+using namespace platform::posix;
+
+namespace {
+
+constexpr std::uint8_t escape = 0x1B;
+constexpr std::uint8_t field_attribute = 0x70;
+constexpr int field_width = 24;
+
+constexpr PrefixHelp monitor_lines[] = {
+    {"PgUp, PgDn, Up, Down",    "older or newer lines"       },
+    {"Home, End",               "the oldest line, the newest"},
+    {"Esc, q or Ctrl-] Ctrl-X", "leave the monitor"          },
+};
+
+void put_text(Row& row, std::string_view text, std::uint8_t attribute) {
+    for (std::size_t column = 0; column < row.size() && column < text.size(); ++column) {
+        row[column] = Cell{static_cast<std::uint8_t>(text[column]), attribute};
+    }
+}
+
+} // namespace
+
+HexMonitor::HexMonitor(const LineTraffic& traffic, const VideoMemory& video, KeyDiversion* next,
+                       Mark mark)
+    : traffic_(traffic), video_(video), next_(next), mark_(std::move(mark)) {}
+
+bool HexMonitor::take(Key key) {
+    const bool own_key = key == Key{0, frontend_scan::hex_monitor};
+    if (!open_) {
+        if (!own_key) return next_ != nullptr && next_->take(key);
+        open_ = true;
+        back_ = 0;
+        ++generation_;
+        return true;
+    }
+    const std::int64_t page = rows;
+    if (own_key || key == Key{escape, 0} || key == Key{'q', 0}) {
+        open_ = false;
+    } else if (key == Key{0, scan::page_up}) {
+        scroll_back(page);
+    } else if (key == Key{0, scan::page_down}) {
+        scroll_back(-page);
+    } else if (key == Key{0, scan::up}) {
+        scroll_back(1);
+    } else if (key == Key{0, scan::down}) {
+        scroll_back(-1);
+    } else if (key == Key{0, scan::home}) {
+        scroll_back(static_cast<std::int64_t>(traffic_.size()));
+    } else if (key == Key{0, scan::end}) {
+        back_ = 0;
+    }
+    ++generation_;
+    return true;
+}
+
+void HexMonitor::scroll_back(std::int64_t lines) {
+    const auto most =
+        static_cast<std::int64_t>(traffic_.size() > rows ? traffic_.size() - rows : 0);
+    back_ = static_cast<std::size_t>(
+        std::clamp(static_cast<std::int64_t>(back_) + lines, std::int64_t{0}, most));
+}
+
+const PageCells& HexMonitor::frame() {
+    const std::size_t held = traffic_.size();
+    const std::size_t back = std::min(back_, held);
+    const std::size_t end = held - back;
+    const std::size_t first = end > rows ? end - rows : 0;
+    for (int r = 0; r < rows; ++r) {
+        Row& row = frame_[r];
+        row.fill(Cell{' ', normal_video});
+        const std::size_t index = first + static_cast<std::size_t>(r);
+        if (index >= end) continue;
+        const TrafficLine& line = traffic_.line(index);
+        put_text(row, traffic_text(line, line.run_start ? mark_(line.time) : ""), normal_video);
+    }
+    Row& bottom = frame_[status_row];
+    bottom = video_.row(video_.visible_page(), status_row);
+    std::string field = back == 0 ? "HEX MONITOR" : "HEX MONITOR -" + std::to_string(back);
+    field.resize(field_width, ' ');
+    put_text(bottom, field, field_attribute);
+    return frame_;
+}
+
+std::string time_of_day_mark(TimePoint at) {
+    using namespace std::chrono;
+    const auto wall = system_clock::now().time_since_epoch() +
+                      duration_cast<system_clock::duration>(at.time_since_epoch() -
+                                                            steady_clock::now().time_since_epoch());
+    const auto millis = duration_cast<milliseconds>(wall).count();
+    const std::time_t seconds = static_cast<std::time_t>(millis / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    std::array<char, 16> text{};
+    const std::size_t n = std::strftime(text.data(), text.size(), "%H:%M:%S", &local);
+    std::string mark(text.data(), n);
+    const auto fraction = std::to_string(1000 + millis % 1000);
+    return mark + "." + fraction.substr(1);
+}
+
+std::span<const PrefixHelp> hex_monitor_help() {
+    return monitor_lines;
+}
+
+} // namespace nelmo::frontend
