@@ -119,11 +119,12 @@ std::string usage_text(std::string_view settings_place) {
     text += "With --scrollback 0, Ctrl-] PgUp and Ctrl-] Up give Ctrl-PgUp and Up.\n"
             "\n"
             "The hex monitor (Ctrl-] Ctrl-X) shows the last bytes over the line both ways,\n"
-            "received (RX) and sent (TX), in hex and ASCII, a line for each run with its time;\n"
-            "the terminal goes on behind it. In the monitor:\n";
+            "received (RX) and sent (TX), in hex and ASCII, a line for each run with its\n"
+            "time; the terminal goes on behind it. In the monitor:\n";
     text += help_lines(frontend::hex_monitor_help());
     text += "A recorded session (--log with --log-timing): --replay FILE --timing T --at S\n"
-            "prints the screen S seconds into it, --hexdump prints it as the monitor shows it.\n"
+            "prints the screen S seconds into it; --hexdump prints it as the monitor shows\n"
+            "the line.\n"
             "\n"
             "Files: Ctrl-] Ctrl-S asks for file names (Tab completes one) and sends them,\n"
             "Ctrl-] Ctrl-R receives; the program (lrzsz's sz and rz by default) has the\n"
