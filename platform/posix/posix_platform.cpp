@@ -3,6 +3,7 @@
 #include "platform/posix/clock/steady_time.hpp"
 #include "platform/posix/lines/absent_line.hpp"
 
+#include <algorithm>
 #include <ctime>
 #include <poll.h>
 #include <unistd.h>
@@ -198,6 +199,11 @@ std::string PosixPlatform::open() {
         if (!error.empty()) return "cannot open the printer " + options_.printer + ": " + error;
     }
     return {};
+}
+
+bool PosixPlatform::termination_requested() {
+    return HostTerminal::termination_signal() != 0 ||
+           std::ranges::any_of(lines_, [](const auto& line) { return line->session_over(); });
 }
 
 std::string PosixPlatform::start_frontend() {

@@ -126,7 +126,8 @@ class PosixPlatform final : public Platform, private frontend::SessionHooks, pri
     void beep() override;
     void wait_until(TimePoint deadline) override;
     void wait_idle(TimePoint next_change) override;
-    bool termination_requested() override { return HostTerminal::termination_signal() != 0; }
+    // A signal, or the end of the built-in shell.
+    bool termination_requested() override;
     void exit_message(std::string_view text) override { exit_text_ += text; }
     void terminal_on_line(bool on) override;
 

@@ -569,6 +569,23 @@ idle_beeps)
     keys x y z Escape
     expect_no_spin "beeping with keys typed ahead"
     ;;
+shell_exit)
+    # The built-in shell's exit ends nelmo as a terminal window ends, with status 0.
+    start_pane 100 30 env SHELL=/bin/sh "PS1=shell-ready$ " "$nelmo"
+    wait_until "nelmo to start" nelmo_pid_known
+    past_notice 'shell-ready$'
+    keys 'exit' Enter
+    expect_restored
+    expect_status 0
+    ;;
+shell_end_of_file)
+    start_pane 100 30 env SHELL=/bin/sh "PS1=shell-ready$ " "$nelmo"
+    wait_until "nelmo to start" nelmo_pid_known
+    past_notice 'shell-ready$'
+    keys C-d
+    expect_restored
+    expect_status 0
+    ;;
 idle_program_ended)
     start 100 30 --com1 "exec:echo PROGRAM-ENDS"
     past_notice PROGRAM-ENDS

@@ -70,6 +70,9 @@ class PosixLine : public SerialLine {
     void initialise(std::uint8_t) override {}
     void set_break(bool) override {}
     bool holds_back_itself() const override { return false; }
+    // The line has ended the session for good (the built-in shell has exited): the terminal
+    // ends too, as a terminal window does.
+    virtual bool session_over() const { return false; }
     std::optional<SerialEvent> next_event(bool may_receive) override;
     std::size_t receive_bytes(std::span<std::uint8_t> into) override;
     // A line that is down has no transmitter to wait for: what is sent meanwhile waits for

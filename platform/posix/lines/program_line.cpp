@@ -34,8 +34,9 @@ constexpr Duration hang_up_grace = 500ms;
 struct ProgramCommand {
     std::vector<std::string> argv;
     std::string term;
-    std::string terminfo_dir; // added to the program's terminfo search path; may be empty
-    bool utf8 = false;        // the host speaks UTF-8, so the program may too
+    std::string terminfo_dir;  // added to the program's terminfo search path; may be empty
+    bool utf8 = false;         // the host speaks UTF-8, so the program may too
+    bool ends_session = false; // its end is the terminal's (the built-in shell)
 };
 
 bool is_locale_category(std::string_view entry) {
@@ -130,6 +131,7 @@ class ProgramLine final : public PosixLine {
     void initialise(std::uint8_t line_parameters) override;
     void transmit(std::uint8_t byte) override;
     bool holds_back_itself() const override { return true; }
+    bool session_over() const override { return over_; }
     void service(TimePoint now) override;
     std::optional<TimePoint> next_service() const override;
 
@@ -154,13 +156,16 @@ class ProgramLine final : public PosixLine {
     pid_t child_ = -1;
     std::optional<TimePoint> restart_at_;
     std::vector<EndedProgram> ended_;
+    bool over_ = false;
 };
 
-LineOption program_option(std::string text, std::vector<std::string> argv) {
-    return LineOption{std::move(text), [argv = std::move(argv)](const PosixOptions& options) {
-                          return std::make_unique<ProgramLine>(ProgramCommand{
-                              argv, options.term, options.terminfo_dir, options.utf8});
-                      }};
+LineOption program_option(std::string text, std::vector<std::string> argv,
+                          bool ends_session = false) {
+    return LineOption{
+        std::move(text), [argv = std::move(argv), ends_session](const PosixOptions& options) {
+            return std::make_unique<ProgramLine>(ProgramCommand{
+                argv, options.term, options.terminfo_dir, options.utf8, ends_session});
+        }};
 }
 
 } // namespace
@@ -232,6 +237,7 @@ void ProgramLine::start() {
 // The program closed its terminal: its output is all read, the line goes quiet.
 void ProgramLine::lost() {
     close_fd();
+    over_ = command_.ends_session;
     end_program(steady_now() + hang_up_grace);
 }
 
@@ -272,7 +278,7 @@ std::optional<LineOption> program_line(std::string_view command) {
 
 LineOption shell_line(std::string_view shell) {
     const std::string program = shell.empty() ? "/bin/sh" : std::string(shell);
-    return program_option("exec:" + program, {program});
+    return program_option("exec:" + program, {program}, true);
 }
 
 } // namespace nelmo::platform::posix
