@@ -2,65 +2,14 @@
 
 #include "core/terminal.hpp"
 #include "core/waits.hpp"
-#include "emulation/display.hpp"
-#include "terminal/startup.hpp"
 
 namespace nelmo::core {
-
-using terminal::terminate_emulator;
-
-namespace {
-
-constexpr std::string_view fatal_fat_error = "\n\rFatal FAT Error. Program Terminating\n\r$";
-constexpr std::string_view disk_error = "\n\rDisk not ready or Hard disk error\n\r$";
-constexpr std::string_view answer_prompt = "Abort, Retry, Ignore? $";
-constexpr std::string_view line_break = "\n\r$";
-
-struct AnswerRow {
-    std::uint8_t letter;
-    platform::CriticalAnswer answer;
-};
-
-constexpr AnswerRow answer_rows[] = {
-    {'R', platform::CriticalAnswer::retry },
-    {'r', platform::CriticalAnswer::retry },
-    {'A', platform::CriticalAnswer::abort },
-    {'a', platform::CriticalAnswer::abort },
-    {'I', platform::CriticalAnswer::ignore},
-    {'i', platform::CriticalAnswer::ignore},
-};
-
-} // namespace
 
 platform::Key read_checked_key(Terminal& t) {
     const CtrlCEnds checked(t);
     const auto key = wait_key(t);
-    if (key.code == ctrl_c) terminate_emulator(t);
+    if (key.code == ctrl_c) terminate_through_hook(t);
     return key;
-}
-
-platform::CriticalAnswer critical_error_handler(Terminal& t, std::uint8_t error_class) {
-    if ((error_class & not_a_disk_error) != 0) {
-        emulation::display_message(t, fatal_fat_error);
-        t.platform.exit_message("Fatal FAT Error. Program Terminating\n");
-        return platform::CriticalAnswer::abort;
-    }
-    emulation::display_message(t, disk_error);
-    for (;;) {
-        emulation::display_message(t, answer_prompt);
-        const auto key = read_checked_key(t);
-        if (key.extended()) {
-            emulation::display_message(t, line_break);
-            beep(t);
-            continue;
-        }
-        emulation::display_char(t, key.code);
-        emulation::display_message(t, line_break);
-        for (const auto& row : answer_rows) {
-            if (row.letter == key.code) return row.answer;
-        }
-        beep(t);
-    }
 }
 
 CriticalErrorPrompt::~CriticalErrorPrompt() {
@@ -73,8 +22,8 @@ void CriticalErrorPrompt::install(Terminal& t) {
 }
 
 platform::CriticalAnswer CriticalErrorPrompt::critical_error(std::uint8_t error_class) {
-    const auto answer = critical_error_handler(*terminal_, error_class);
-    if (answer == platform::CriticalAnswer::abort) terminate_emulator(*terminal_);
+    const auto answer = terminal_->hooks.critical_error_handler(*terminal_, error_class);
+    if (answer == platform::CriticalAnswer::abort) terminate_through_hook(*terminal_);
     return answer;
 }
 

@@ -17,9 +17,6 @@ inline constexpr std::uint8_t not_a_disk_error = 0x80;
 // Waits for one key without echo; Ctrl-C ends the program through the exit path.
 platform::Key read_checked_key(Terminal& t);
 
-// Asks "Abort, Retry, Ignore? " until one of the six answer letters is typed.
-platform::CriticalAnswer critical_error_handler(Terminal& t, std::uint8_t error_class);
-
 // What the file services call; an abort ends the program through the exit path.
 class CriticalErrorPrompt final : public platform::CriticalErrorHandler {
   public:

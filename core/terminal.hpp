@@ -3,20 +3,18 @@
 // SET UP and dialing state, and the platform it runs on.
 #pragma once
 
+#include "core/dialer_state.hpp"
+#include "core/emulator_state.hpp"
+#include "core/hooks.hpp"
 #include "core/host_preset.hpp"
+#include "core/screen_state.hpp"
+#include "core/serial_state.hpp"
 #include "core/settings_record.hpp"
+#include "core/setup_state.hpp"
 #include "core/startup_state.hpp"
-#include "dialer/dialing_directory.hpp"
-#include "emulation/colours.hpp"
-#include "emulation/emulator_state.hpp"
-#include "emulation/utf8_decoder.hpp"
+#include "core/transfer_state.hpp"
+#include "core/utf8_decoder.hpp"
 #include "platform/platform.hpp"
-#include "screen/status_line.hpp"
-#include "screen/text_screen.hpp"
-#include "serial/serial_port.hpp"
-#include "setup/setup_screen.hpp"
-#include "transfer/transfer_state.hpp"
-#include "transfer/xmodem_protocol.hpp"
 
 namespace nelmo::core {
 
@@ -27,6 +25,7 @@ struct Terminal {
 
     platform::Platform& platform;
     platform::VideoMemory& video;
+    Hooks hooks; // connected by the roof before the terminal runs
 
     SettingsRecord settings = built_in_settings();
     emulation::EmulatorState emulator;

@@ -2,12 +2,15 @@
 
 #include "core/dos_hooks.hpp"
 #include "core/terminal.hpp"
-#include "serial/receive.hpp"
-#include "terminal/startup.hpp"
+
+#include <exception>
 
 namespace nelmo::core {
 
-using terminal::terminate_emulator;
+void terminate_through_hook(Terminal& t) {
+    t.hooks.terminate_emulator(t);
+    std::terminate(); // the exit path ends the program by throwing
+}
 
 std::optional<platform::Key> poll_keyboard_serving(Terminal& t, void (*serve_line)(Terminal&)) {
     take_exit_if_requested(t);
@@ -25,7 +28,7 @@ void pause(Terminal& t, platform::Duration length) {
     const auto deadline = clock.now() + length;
     for (;;) {
         take_exit_if_requested(t);
-        serial::deliver_serial_interrupts(t);
+        t.hooks.deliver_serial_interrupts(t);
         if (clock.now() >= deadline) return;
         t.platform.wait_until(deadline);
     }
@@ -35,7 +38,7 @@ void take_exit_if_requested(Terminal& t) {
     auto& keyboard = t.platform.keyboard();
     if (t.platform.termination_requested() || keyboard.take_key(quit_key) ||
         (t.startup.ctrl_c_ends && keyboard.take_key(platform::Key{ctrl_c, 0}))) {
-        terminate_emulator(t);
+        terminate_through_hook(t);
     }
 }
 
@@ -53,7 +56,7 @@ void device_wait(Terminal& t, platform::TimePoint deadline) {
 }
 
 std::optional<platform::Key> poll_keyboard(Terminal& t) {
-    return poll_keyboard_serving(t, serial::deliver_serial_interrupts);
+    return poll_keyboard_serving(t, t.hooks.deliver_serial_interrupts);
 }
 
 platform::Key wait_key(Terminal& t) {

@@ -1,6 +1,7 @@
 // The Dialing Directory: ten named modem dialing commands, kept in DIALER.DAT.
 #pragma once
 
+#include "core/dialer_state.hpp"
 #include "platform/platform.hpp"
 #include "platform/video_memory.hpp"
 #include "setup/user_memory.hpp"
@@ -16,18 +17,6 @@ struct Terminal;
 
 namespace nelmo::dialer {
 
-struct DialEntry {
-    std::array<std::uint8_t, 20> entry_name;
-    std::array<std::uint8_t, 50> phone_number;
-    std::array<std::uint8_t, 2> line_end;
-};
-static_assert(sizeof(DialEntry) == 72);
-
-struct DialingDirectory {
-    std::array<DialEntry, 10> entries;
-};
-static_assert(sizeof(DialingDirectory) == 720);
-
 inline constexpr std::size_t directory_size = sizeof(DialingDirectory);
 inline constexpr int entry_count = 10;
 // The columns of an entry the screen shows and edits: the name and the phone number.
@@ -35,12 +24,6 @@ inline constexpr int edited_columns = 70;
 inline constexpr int name_columns = 20;
 
 using DirectoryImage = std::array<std::uint8_t, directory_size>;
-
-struct DialerState {
-    DialingDirectory directory{};
-    int dialing_page = 1; // 0 on a monochrome display
-    platform::CursorPosition saved_terminal_cursor{};
-};
 
 inline constexpr transfer::FileTexts dialing_directory_texts{
     "New Dialing Drectory Created", "Disk Full While Writing Dialing Directory",

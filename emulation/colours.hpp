@@ -5,6 +5,8 @@
 // shows as the dark one.
 #pragma once
 
+#include "core/emulator_state.hpp"
+
 #include <cstdint>
 
 namespace nelmo::core {
@@ -13,20 +15,6 @@ struct Terminal;
 
 namespace nelmo::emulation {
 
-// What SGR last set, to tell a bright colour from bold text in the same intensity bit; the
-// attributes it wrote tell whether anything else (SET UP, the light screen, ESC 8) has set
-// them since.
-struct ColourRendition {
-    std::uint8_t foreground = 7; // the PC's colour 0-15, 8-15 bright
-    std::uint8_t background = 0; // 0-7
-    bool bold = false;
-    bool blink = false;
-    bool reverse = false;
-    std::uint8_t base_written = 0;
-    std::uint8_t reverse_written = 0;
-    std::uint8_t current_written = 0;
-    bool written = false;
-};
 
 // Whether SGR sets colours: a host of today asked for them and the display shows them.
 bool shows_colours(const core::Terminal& t);

@@ -5,6 +5,7 @@
 
 #include "core/terminal.hpp"
 #include "emulation/display.hpp"
+#include "screen/text_screen.hpp"
 
 #include <algorithm>
 

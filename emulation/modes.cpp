@@ -10,8 +10,7 @@
 #include "emulation/cursor.hpp"
 #include "emulation/vt52.hpp"
 #include "screen/status_line.hpp"
-#include "terminal/startup.hpp"
-#include "transfer/transfer_commands.hpp"
+#include "screen/text_screen.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -103,14 +102,14 @@ Next autorepeat(core::Terminal& t, bool on) {
 Next host_receive(core::Terminal& t, bool on) {
     if (!on) return Next::go_on;
     t.transfer.host_requested_receive = 1;
-    transfer::receive_file_command(t);
+    t.hooks.receive_file_command(t);
     return Next::stop;
 }
 
 Next host_send(core::Terminal& t, bool on) {
     if (!on) return Next::go_on;
     t.transfer.host_requested_send = 1;
-    transfer::send_file_command(t);
+    t.hooks.send_file_command(t);
     return Next::stop;
 }
 
@@ -258,7 +257,7 @@ void keypad_numeric_mode(core::Terminal& t, std::uint8_t) {
 }
 
 void reset_to_initial_state(core::Terminal& t, std::uint8_t) {
-    terminal::restart_terminal(t);
+    t.hooks.restart_terminal(t);
 }
 
 void apply_screen_attributes(core::Terminal& t) {

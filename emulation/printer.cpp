@@ -7,6 +7,8 @@
 #include "core/table_builder.hpp"
 #include "core/terminal.hpp"
 #include "core/waits.hpp"
+#include "screen/text_screen.hpp"
+#include "serial/serial_port.hpp"
 
 #include <array>
 #include <utility>

@@ -6,6 +6,8 @@
 #include "core/terminal.hpp"
 #include "core/two_digits.hpp"
 #include "emulation/printer.hpp"
+#include "screen/text_screen.hpp"
+#include "serial/serial_port.hpp"
 
 #include <array>
 #include <string_view>

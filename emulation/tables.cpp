@@ -2,6 +2,7 @@
 // expanded at compile time into the dense arrays the loop and the reader index; the builder
 // proves that the rows of each table cover every byte exactly once.
 #include "core/table_builder.hpp"
+#include "core/terminal.hpp"
 #include "emulation/cursor.hpp"
 #include "emulation/dispatch.hpp"
 #include "emulation/display.hpp"
@@ -13,7 +14,6 @@
 #include "emulation/tabs.hpp"
 #include "emulation/vt52.hpp"
 #include "serial/flow_control.hpp"
-#include "transfer/transfer_commands.hpp"
 
 #include <cstddef>
 
@@ -22,6 +22,11 @@ namespace nelmo::emulation {
 void ignored(core::Terminal&, std::uint8_t) {}
 
 namespace {
+
+// SUB ends a capture the host asked for; the capture is the file commands' own.
+void host_sub(core::Terminal& t, std::uint8_t code) {
+    t.hooks.on_host_sub(t, code);
+}
 
 constexpr Resume top = Resume::top;
 constexpr Resume keys = Resume::keyboard_step;
@@ -38,27 +43,27 @@ struct GroundRow {
 using FinalRow = core::KeyRangeRow<Handler>;
 
 constexpr GroundRow ground_rows[] = {
-    {0x00, 0x03, ignored,               top }, // NUL SOH STX ETX
-    {0x04, 0x04, serial::on_host_eot,   top }, // EOT
-    {0x05, 0x05, send_answerback,       top }, // ENQ
-    {0x06, 0x06, ignored,               top }, // ACK
-    {0x07, 0x08, display_received,      keys}, // BEL BS
-    {0x09, 0x09, horizontal_tab,        top }, // HT
-    {0x0A, 0x0A, display_received,      keys}, // LF
-    {0x0B, 0x0C, display_as_line_feed,  keys}, // VT FF
-    {0x0D, 0x0D, display_received,      keys}, // CR
-    {0x0E, 0x0E, invoke_g1,             top }, // SO
-    {0x0F, 0x0F, invoke_g0,             top }, // SI
-    {0x10, 0x10, ignored,               top }, // DLE
-    {0x11, 0x11, serial::on_host_xon,   top }, // DC1 (XON)
-    {0x12, 0x12, ignored,               top }, // DC2
-    {0x13, 0x13, serial::on_host_xoff,  top }, // DC3 (XOFF)
-    {0x14, 0x19, ignored,               top }, // DC4 NAK SYN ETB CAN EM
-    {0x1A, 0x1A, transfer::on_host_sub, top }, // SUB
-    {0x1B, 0x1B, parse_escape,          top }, // ESC
-    {0x1C, 0x1F, ignored,               top }, // FS GS RS US
-    {0x20, 0x7E, display_received,      keys}, // printable
-    {0x7F, 0x7F, display_received,      keys}, // DEL
+    {0x00, 0x03, ignored,              top }, // NUL SOH STX ETX
+    {0x04, 0x04, serial::on_host_eot,  top }, // EOT
+    {0x05, 0x05, send_answerback,      top }, // ENQ
+    {0x06, 0x06, ignored,              top }, // ACK
+    {0x07, 0x08, display_received,     keys}, // BEL BS
+    {0x09, 0x09, horizontal_tab,       top }, // HT
+    {0x0A, 0x0A, display_received,     keys}, // LF
+    {0x0B, 0x0C, display_as_line_feed, keys}, // VT FF
+    {0x0D, 0x0D, display_received,     keys}, // CR
+    {0x0E, 0x0E, invoke_g1,            top }, // SO
+    {0x0F, 0x0F, invoke_g0,            top }, // SI
+    {0x10, 0x10, ignored,              top }, // DLE
+    {0x11, 0x11, serial::on_host_xon,  top }, // DC1 (XON)
+    {0x12, 0x12, ignored,              top }, // DC2
+    {0x13, 0x13, serial::on_host_xoff, top }, // DC3 (XOFF)
+    {0x14, 0x19, ignored,              top }, // DC4 NAK SYN ETB CAN EM
+    {0x1A, 0x1A, host_sub,             top }, // SUB
+    {0x1B, 0x1B, parse_escape,         top }, // ESC
+    {0x1C, 0x1F, ignored,              top }, // FS GS RS US
+    {0x20, 0x7E, display_received,     keys}, // printable
+    {0x7F, 0x7F, display_received,     keys}, // DEL
 };
 
 constexpr FinalRow ansi_esc_rows[] = {

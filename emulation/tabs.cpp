@@ -4,6 +4,7 @@
 
 #include "core/terminal.hpp"
 #include "emulation/printer.hpp"
+#include "screen/text_screen.hpp"
 
 namespace nelmo::emulation {
 

@@ -7,6 +7,7 @@
 #include "core/terminal.hpp"
 #include "core/waits.hpp"
 #include "platform/scan_codes.hpp"
+#include "serial/serial_port.hpp"
 
 #include <array>
 #include <cstddef>

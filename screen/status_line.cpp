@@ -7,6 +7,7 @@
 #include "core/terminal.hpp"
 #include "core/two_digits.hpp"
 #include "keyboard/key_tables.hpp"
+#include "screen/text_screen.hpp"
 
 #include <cstddef>
 #include <span>

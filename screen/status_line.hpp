@@ -3,6 +3,7 @@
 // field goes and how it looks; the other subsystems only say what to show.
 #pragma once
 
+#include "core/screen_state.hpp"
 #include "platform/platform.hpp"
 
 #include <array>
@@ -14,13 +15,6 @@ struct Terminal;
 }
 
 namespace nelmo::screen {
-
-struct StatusLine {
-    std::uint8_t lock_state_cache = 0;
-    std::uint8_t clock_tick_cache = 0;
-    std::uint8_t modem_status_cache = 0;
-    std::array<char, 8> clock_text{'H', 'H', ':', 'M', 'M', ':', 'S', 'S'};
-};
 
 // Writes a text (up to '$' or its end) at row 24 from `column`, attribute 0x07, cursor kept.
 void write_status_text(core::Terminal& t, int column, std::string_view text);

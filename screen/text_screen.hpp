@@ -2,6 +2,7 @@
 // attribute, the status row, console output, and the cursor shapes.
 #pragma once
 
+#include "core/screen_state.hpp"
 #include "platform/video_memory.hpp"
 
 #include <cstdint>
@@ -14,14 +15,6 @@ struct Terminal;
 namespace nelmo::screen {
 
 using platform::terminal_page;
-
-struct CursorShapes {
-    std::uint16_t block_cursor_shape = 0x0007;
-    std::uint16_t underline_cursor_shape = 0x0607;
-};
-
-inline constexpr CursorShapes colour_cursor_shapes{0x0007, 0x0607};
-inline constexpr CursorShapes monochrome_cursor_shapes{0x000C, 0x0B0C};
 
 // Blanks a window of the visible page with 0x70 on a light screen, else 0x07.
 void clear_window(core::Terminal& t, const platform::Window& window);

@@ -3,7 +3,7 @@
 #include "core/durations.hpp"
 #include "core/terminal.hpp"
 #include "core/waits.hpp"
-#include "screen/status_line.hpp"
+#include "serial/serial_port.hpp"
 
 #include <algorithm>
 
@@ -48,13 +48,13 @@ void xon_check(core::Terminal& t) {
 void on_host_xoff(core::Terminal& t, std::uint8_t) {
     if (t.settings.auto_xon_xoff == 0) return;
     t.flow.xoff_received = 1;
-    screen::show_host_xoff(t, true);
+    t.hooks.show_host_xoff(t, true);
 }
 
 void on_host_xon(core::Terminal& t, std::uint8_t) {
     if (t.settings.auto_xon_xoff == 0) return;
     t.flow.xoff_received = 0;
-    screen::show_host_xoff(t, false);
+    t.hooks.show_host_xoff(t, false);
 }
 
 void on_host_eot(core::Terminal& t, std::uint8_t) {

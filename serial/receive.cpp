@@ -4,21 +4,23 @@
 #include "core/waits.hpp"
 #include "serial/receive_ring.hpp"
 #include "serial/serial_port.hpp"
-#include "transfer/capture.hpp"
-#include "transfer/transfer_commands.hpp"
+
+#include <limits>
 
 namespace nelmo::serial {
 
 void capture_taken(core::Terminal& t, std::uint8_t byte) {
-    transfer::capture_byte(t, byte);
+    t.hooks.capture_byte(t, byte);
 }
 
 std::size_t run_room(const core::Terminal& t) {
-    return transfer::capture_room(t);
+    // None once a run met a full disk, so that the next byte, taken alone, ends the capture
+    // with its message; else no limit.
+    return t.transfer.full_disk_seen == 1 ? 0 : std::numeric_limits<std::size_t>::max();
 }
 
 void skip_received(core::Terminal& t, std::span<const std::uint8_t> taken) {
-    if (t.transfer.capture_active == 1) transfer::capture_run(t, taken);
+    if (t.transfer.capture_active == 1) t.hooks.capture_run(t, taken);
     ring_skip(t, taken.size());
 }
 

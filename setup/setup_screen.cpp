@@ -10,6 +10,7 @@
 #include "emulation/modes.hpp"
 #include "screen/status_line.hpp"
 #include "screen/text_screen.hpp"
+#include "serial/serial_port.hpp"
 #include "setup/setup_pages.hpp"
 #include "setup/user_memory.hpp"
 

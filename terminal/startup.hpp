@@ -30,8 +30,8 @@ void install_handlers(Terminal& t);
 void power_on(Terminal& t);
 
 // Steps shared by start-up and power_on.
-// Designates the GroundTable and G0, reads the DOS version and notes the states the exit puts
-// back, then switches write-verify on.
+// Connects the hooks, designates the GroundTable and G0, reads the DOS version and notes the states
+// the exit puts back, then switches write-verify on.
 void note_dos_states(Terminal& t);
 // Reads the equipment list; returns the display adapter code (3 = monochrome).
 std::uint8_t read_equipment(Terminal& t);

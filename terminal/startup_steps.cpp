@@ -5,7 +5,9 @@
 #include "emulation/cursor.hpp"
 #include "emulation/modes.hpp"
 #include "screen/status_line.hpp"
+#include "serial/serial_port.hpp"
 #include "setup/user_memory.hpp"
+#include "terminal/hooks.hpp"
 #include "terminal/startup.hpp"
 
 namespace nelmo::terminal {
@@ -25,6 +27,7 @@ void select_key_tables(Terminal& t) {
 } // namespace
 
 void note_dos_states(Terminal& t) {
+    connect_hooks(t);
     designate_ground_table(t.settings);
     t.emulator.active_set = emulation::CharsetSlot::g0;
     t.emulator.saved_active_set = emulation::CharsetSlot::g0;

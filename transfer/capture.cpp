@@ -42,10 +42,6 @@ void start_capture(core::Terminal& t) {
     screen::show_capture(t, true);
 }
 
-std::size_t capture_room(const core::Terminal& t) {
-    return t.transfer.full_disk_seen == 1 ? 0 : SIZE_MAX;
-}
-
 void capture_run(core::Terminal& t, std::span<const std::uint8_t> bytes) {
     auto& s = t.transfer;
     if (s.capture_active != 1 || s.await_line_start == 1) return;

@@ -14,9 +14,6 @@ namespace nelmo::transfer {
 // CaptureBuffer empty, capture running from the next line start, RCV shown.
 void start_capture(core::Terminal& t);
 
-// How many bytes of a run of printable bytes capture takes: none once a run met a full disk,
-// so that the next byte, taken alone, ends the capture with its message; else no limit.
-std::size_t capture_room(const core::Terminal& t);
 // A run of printable bytes taken from the ring, as capture_byte would take them one by one,
 // except that a full disk is only noted: the run's own screen work is under way.
 void capture_run(core::Terminal& t, std::span<const std::uint8_t> bytes);

@@ -4,8 +4,8 @@
 // FCBs and the name parse under DOS 1, paths and handles from DOS 2 on.
 #pragma once
 
+#include "core/transfer_state.hpp"
 #include "platform/platform.hpp"
-#include "transfer/transfer_state.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // 0x1021, register from 0, most significant bit first, no reflection, no final inversion).
 #pragma once
 
-#include "transfer/transfer_state.hpp"
+#include "core/transfer_state.hpp"
 
 #include <array>
 #include <cstddef>

@@ -7,7 +7,6 @@
 #include "emulation/display.hpp"
 #include "serial/receive.hpp"
 #include "serial/serial_port.hpp"
-#include "terminal/startup.hpp"
 #include "transfer/xmodem_block.hpp"
 
 #include <algorithm>
@@ -43,7 +42,7 @@ KeyCheck xmodem_key_check(core::Terminal& t) {
         xmodem_send_byte(t, can);
         return KeyCheck::cancel;
     }
-    if (key->code == core::ctrl_c) terminal::terminate_emulator(t);
+    if (key->code == core::ctrl_c) core::terminate_through_hook(t);
     return KeyCheck::go_on;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/durations.hpp"
+#include "core/transfer_state.hpp"
 #include "platform/platform.hpp"
 
 #include <cstdint>
@@ -15,16 +16,6 @@ struct Terminal;
 }
 
 namespace nelmo::transfer {
-
-struct XmodemState {
-    std::uint8_t crc_mode = 0;
-    std::uint8_t block_number = 0;
-    std::uint16_t block_count = 0;
-    std::uint8_t error_count = 0;
-    std::uint8_t soh_seen = 0;
-    std::uint8_t block_sum = 0;
-    std::uint16_t crc_register = 0;
-};
 
 // Time-outs, in units.
 inline constexpr int block_start_wait = 10;

@@ -12,6 +12,7 @@
 #include "platform/posix/files/posix_files.hpp"
 #include "platform/posix/files/posix_printer.hpp"
 #include "platform/posix/keys/key_decoder.hpp"
+#include "platform/posix/lines/line_options.hpp"
 #include "platform/posix/lines/line_settings.hpp"
 #include "platform/posix/lines/posix_line.hpp"
 #include "platform/posix/records/session_log.hpp"
@@ -28,23 +29,18 @@ namespace nelmo::platform::posix {
 inline constexpr std::size_t default_scrollback = 10000;
 inline constexpr std::size_t most_scrollback = 1000000;
 
-struct PosixOptions {
+// Everything the platform is built from; what the lines are made with is its base.
+struct PosixOptions : LineOptions {
     std::array<LineOption, 2> com{};
-    long baud = 0;                    // pins the speed of device lines
-    std::optional<LineFormat> format; // pins their data bits, parity and stop bits
-    ModemSettings modem;              // DTR, RTS and flow control of device and rfc2217: lines
-    std::string printer;              // a path, or '|' and a command; empty: no printer
+    std::string printer; // a path, or '|' and a command; empty: no printer
     bool printer_text = false;
     bool monochrome = false;
     Duration escape_time = escape_timeout; // how long a lone ESC waits to become the Esc key
     std::vector<std::pair<char, std::string>> drives;
     std::string settings_directory; // PARAMS.DAT and DIALER.DAT; empty: the current directory
-    std::string terminfo_dir;       // the nelmo description's directory; empty when not found
-    std::string term;               // TERM of the programs on exec: lines
     std::size_t scrollback = default_scrollback; // lines of history; 0: none
-    bool utf8 = false;       // the programs on exec: lines get a UTF-8 character set
-    bool xterm_keys = false; // keys go out as xterm sends them, Alt as Meta
-    bool quiet = false;      // the notice screen does not wait for a key
+    bool xterm_keys = false;                     // keys go out as xterm sends them, Alt as Meta
+    bool quiet = false;                          // the notice screen does not wait for a key
     frontend::TransferOptions transfers;
     SessionLogOptions log;
 };

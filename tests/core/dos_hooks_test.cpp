@@ -1,5 +1,6 @@
 #include "core/control_flow.hpp"
 #include "core/dos_hooks.hpp"
+#include "terminal/critical_error.hpp"
 #include "tests/setup/setup_fixture.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/test_terminal.hpp"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 namespace nelmo::core {
+using terminal::critical_error_handler;
+
 namespace {
 
 using platform::CriticalAnswer;

@@ -1,5 +1,6 @@
 #include "platform/history.hpp"
 
+#include "dialer/dialing_directory.hpp"
 #include "dialer/dialing_screen.hpp"
 #include "setup/setup_screen.hpp"
 #include "tests/support/case_name.hpp"

@@ -1,6 +1,7 @@
 #include "screen/status_line.hpp"
 
 #include "keyboard/key_tables.hpp"
+#include "screen/text_screen.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/test_terminal.hpp"
 

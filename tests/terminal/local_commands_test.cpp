@@ -1,5 +1,6 @@
 #include "core/control_flow.hpp"
 #include "platform/scan_codes.hpp"
+#include "serial/serial_port.hpp"
 #include "terminal/local_commands.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/test_terminal.hpp"

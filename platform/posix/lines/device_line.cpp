@@ -3,8 +3,8 @@
 #include "platform/posix/clock/steady_time.hpp"
 #include "platform/posix/lines/custom_speed.hpp"
 #include "platform/posix/lines/line_kinds.hpp"
+#include "platform/posix/lines/line_options.hpp"
 #include "platform/posix/lines/line_settings.hpp"
-#include "platform/posix/posix_platform.hpp"
 #include "platform/posix/tty/users_terminal.hpp"
 
 #include <algorithm>
@@ -471,7 +471,7 @@ void DeviceLine::set_break(bool on) {
 
 std::optional<LineOption> device_line(std::string_view path) {
     if (path.empty()) return std::nullopt;
-    return LineOption{std::string(path), [path = std::string(path)](const PosixOptions& options) {
+    return LineOption{std::string(path), [path = std::string(path)](const LineOptions& options) {
                           return std::make_unique<DeviceLine>(
                               path, DeviceOptions{
                                         LinePins{options.baud, options.format},

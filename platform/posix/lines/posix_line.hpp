@@ -20,7 +20,7 @@
 
 namespace nelmo::platform::posix {
 
-struct PosixOptions;
+struct LineOptions;
 
 // The modem status register's change bits, worked out against the lines last read: delta
 // CTS 0x01, delta DSR 0x02, trailing edge of RI 0x04, delta CD 0x08.
@@ -213,7 +213,7 @@ class PosixLine : public SerialLine {
 // without a maker the port has no line.
 struct LineOption {
     std::string text;
-    std::function<std::unique_ptr<PosixLine>(const PosixOptions&)> make;
+    std::function<std::unique_ptr<PosixLine>(const LineOptions&)> make;
 };
 
 } // namespace nelmo::platform::posix

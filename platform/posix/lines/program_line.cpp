@@ -4,7 +4,7 @@
 // up, killed after a short grace, and reaped.
 #include "platform/posix/clock/steady_time.hpp"
 #include "platform/posix/lines/line_kinds.hpp"
-#include "platform/posix/posix_platform.hpp"
+#include "platform/posix/lines/line_options.hpp"
 #include "platform/screen_geometry.hpp"
 
 #include <algorithm>
@@ -162,7 +162,7 @@ class ProgramLine final : public PosixLine {
 LineOption program_option(std::string text, std::vector<std::string> argv,
                           bool ends_session = false) {
     return LineOption{
-        std::move(text), [argv = std::move(argv), ends_session](const PosixOptions& options) {
+        std::move(text), [argv = std::move(argv), ends_session](const LineOptions& options) {
             return std::make_unique<ProgramLine>(ProgramCommand{
                 argv, options.term, options.terminfo_dir, options.utf8, ends_session});
         }};

@@ -2,9 +2,9 @@
 // parameters (or a pinned speed), DTR, RTS and break reach the far port; its modem lines and
 // line errors come back. The settings go out again on every new connection.
 #include "platform/posix/lines/line_kinds.hpp"
+#include "platform/posix/lines/line_options.hpp"
 #include "platform/posix/lines/rfc2217.hpp"
 #include "platform/posix/lines/telnet_line.hpp"
-#include "platform/posix/posix_platform.hpp"
 
 #include <algorithm>
 
@@ -96,7 +96,7 @@ std::optional<LineOption> rfc2217_line(std::string_view address) {
     const auto parsed = parse_network_address(address);
     if (!parsed) return std::nullopt;
     std::string name = "rfc2217:" + std::string(address);
-    return LineOption{name, [name, a = *parsed](const PosixOptions& options) {
+    return LineOption{name, [name, a = *parsed](const LineOptions& options) {
                           return std::make_unique<Rfc2217Line>(
                               name, a, LinePins{options.baud, options.format}, options.modem);
                       }};

@@ -8,7 +8,7 @@ std::optional<LineOption> tcp_line(std::string_view address) {
     const auto parsed = parse_network_address(address);
     if (!parsed) return std::nullopt;
     std::string name = "tcp:" + std::string(address);
-    return LineOption{name, [name, a = *parsed](const PosixOptions&) {
+    return LineOption{name, [name, a = *parsed](const LineOptions&) {
                           return std::make_unique<NetworkLine>(name, a);
                       }};
 }

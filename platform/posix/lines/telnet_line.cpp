@@ -45,7 +45,7 @@ std::optional<LineOption> telnet_line(std::string_view address) {
     const auto parsed = parse_network_address(address);
     if (!parsed) return std::nullopt;
     std::string name = "telnet:" + std::string(address);
-    return LineOption{name, [name, a = *parsed](const PosixOptions&) {
+    return LineOption{name, [name, a = *parsed](const LineOptions&) {
                           return std::make_unique<TelnetLine>(name, a,
                                                               TelnetCodec::Session::terminal);
                       }};

@@ -39,4 +39,15 @@ struct TransferState {
     TransferFile send_file;
 };
 
+// The state of an XMODEM transfer, in either direction.
+struct XmodemState {
+    std::uint8_t crc_mode = 0;
+    std::uint8_t block_number = 0;
+    std::uint16_t block_count = 0;
+    std::uint8_t error_count = 0;
+    std::uint8_t soh_seen = 0;
+    std::uint8_t block_sum = 0;
+    std::uint16_t crc_register = 0;
+};
+
 } // namespace nelmo::transfer

@@ -3,7 +3,7 @@
 // and the fields of the escape-sequence reader.
 #pragma once
 
-#include "keyboard/key_tables.hpp"
+#include "core/key_entry.hpp"
 #include "platform/video_memory.hpp"
 
 #include <array>
@@ -64,6 +64,21 @@ struct EmulatorState {
     // until the printer is no longer busy.
     Byte printer_timed_out = 0;
     Byte display_adapter = 0; // 3 = monochrome
+};
+
+// What SGR last set, to tell a bright colour from bold text in the same intensity bit; the
+// attributes it wrote tell whether anything else (SET UP, the light screen, ESC 8) has set
+// them since.
+struct ColourRendition {
+    std::uint8_t foreground = 7; // the PC's colour 0-15, 8-15 bright
+    std::uint8_t background = 0; // 0-7
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+    std::uint8_t base_written = 0;
+    std::uint8_t reverse_written = 0;
+    std::uint8_t current_written = 0;
+    bool written = false;
 };
 
 } // namespace nelmo::emulation
