@@ -1,5 +1,5 @@
-#include "emulation/unicode_glyphs.hpp"
 #include "core/utf8_decoder.hpp"
+#include "emulation/unicode_glyphs.hpp"
 #include "emulation/utf8_text.hpp"
 
 #include "platform/cp437.hpp"
