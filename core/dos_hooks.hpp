@@ -2,6 +2,7 @@
 // path) and the critical-error prompt for a failed disk operation.
 #pragma once
 
+#include "platform/control_codes.hpp"
 #include "platform/platform.hpp"
 
 #include <cstdint>
@@ -10,7 +11,7 @@ namespace nelmo::core {
 
 struct Terminal;
 
-inline constexpr std::uint8_t ctrl_c = 0x03;
+using control::ctrl_c;
 // Error class bit 7: a damaged allocation table or a character device, not a disk drive.
 inline constexpr std::uint8_t not_a_disk_error = 0x80;
 

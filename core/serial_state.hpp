@@ -2,6 +2,8 @@
 // the ring's thresholds.
 #pragma once
 
+#include "platform/control_codes.hpp"
+
 #include <array>
 #include <cstdint>
 
@@ -9,8 +11,8 @@ namespace nelmo::serial {
 
 using Byte = std::uint8_t;
 
-inline constexpr Byte xon = 0x11;
-inline constexpr Byte xoff = 0x13;
+using control::xoff;
+using control::xon;
 inline constexpr Byte error_marker = 0xB1;
 inline constexpr int xoff_threshold = 230;
 inline constexpr int xon_threshold = 26;

@@ -10,6 +10,7 @@
 #include "core/terminal.hpp"
 #include "core/waits.hpp"
 #include "dialer/dialing_directory.hpp"
+#include "platform/control_codes.hpp"
 #include "platform/scan_codes.hpp"
 #include "screen/local_screen.hpp"
 #include "screen/text_screen.hpp"
@@ -26,7 +27,7 @@ namespace scan = platform::scan;
 
 constexpr std::uint8_t blank = 0x20;
 constexpr std::uint8_t dash = 0x2D;
-constexpr std::uint8_t carriage_return = 0x0D;
+using control::carriage_return;
 
 // Rows 0-10, drawn with the local screens' text rules: CR starts the next row, LF is skipped.
 constexpr std::string_view screen_text = "NELMO Dialing Directory\r\n"

@@ -7,6 +7,7 @@
 #include "core/waits.hpp"
 #include "emulation/cursor.hpp"
 #include "emulation/printer.hpp"
+#include "platform/control_codes.hpp"
 #include "screen/status_line.hpp"
 #include "screen/text_screen.hpp"
 #include "serial/receive.hpp"
@@ -31,10 +32,10 @@ constexpr int page = screen::terminal_page;
 using platform::last_column;
 using platform::last_terminal_row;
 
-constexpr Byte bell = 0x07;
-constexpr Byte backspace = 0x08;
-constexpr Byte line_feed = 0x0A;
-constexpr Byte carriage_return = 0x0D;
+using control::backspace;
+using control::bell;
+using control::carriage_return;
+using control::line_feed;
 constexpr Byte first_printable = 0x20;
 constexpr Byte last_printable = 0x7E;
 

@@ -7,16 +7,17 @@
 #include "core/terminal.hpp"
 #include "core/waits.hpp"
 #include "emulation/parser.hpp"
+#include "platform/control_codes.hpp"
 #include "serial/receive.hpp"
 
 namespace nelmo::emulation {
 
 namespace {
 
-constexpr std::uint8_t bell = 0x07;
+using control::bell;
 constexpr std::uint8_t cancel = 0x18;
 constexpr std::uint8_t substitute = 0x1A;
-constexpr std::uint8_t escape = 0x1B;
+using control::escape;
 constexpr std::uint8_t string_terminator = '\\';
 
 bool starts_string(std::uint8_t final_byte) {

@@ -7,6 +7,7 @@
 #include "core/table_builder.hpp"
 #include "core/terminal.hpp"
 #include "core/waits.hpp"
+#include "platform/control_codes.hpp"
 #include "screen/text_screen.hpp"
 #include "serial/serial_port.hpp"
 
@@ -19,9 +20,9 @@ namespace {
 
 constexpr std::uint8_t printer_fault_bits =
     platform::printer_time_out | platform::printer_io_error | platform::printer_out_of_paper;
-constexpr std::uint8_t line_feed = 0x0A;
-constexpr std::uint8_t carriage_return = 0x0D;
-constexpr std::uint8_t form_feed = 0x0C;
+using control::carriage_return;
+using control::form_feed;
+using control::line_feed;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "frontend/history_view.hpp"
 
 #include "frontend/overlay_text.hpp"
+#include "platform/control_codes.hpp"
 #include "platform/cp437.hpp"
 
 #include <algorithm>
@@ -17,9 +18,8 @@ using namespace platform::posix;
 namespace {
 
 constexpr std::uint8_t enter = 0x0D;
-constexpr std::uint8_t escape = 0x1B;
-constexpr std::uint8_t backspace = 0x08;
-constexpr int last_column = screen_columns - 1;
+using control::backspace;
+using control::escape;
 constexpr int field_width = 24;
 constexpr std::uint8_t field_attribute = 0x70;
 

@@ -1,4 +1,5 @@
 #include "frontend/program_text.hpp"
+#include "platform/control_codes.hpp"
 
 #include <algorithm>
 
@@ -6,7 +7,7 @@ namespace nelmo::frontend {
 
 namespace {
 
-constexpr std::uint8_t esc = 0x1B;
+using control::escape;
 
 } // namespace
 
@@ -50,7 +51,7 @@ void ProgramText::feed(std::span<const std::uint8_t> bytes) {
             if (column_ > 0) --column_;
             break;
         case '\t': put(' '); break;
-        case esc: in_escape_ = true; break;
+        case escape: in_escape_ = true; break;
         default:
             if (byte >= 0x20 && byte < 0x7F)
                 put(static_cast<char>(byte));

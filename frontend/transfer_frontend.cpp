@@ -1,5 +1,6 @@
 #include "frontend/transfer_frontend.hpp"
 
+#include "platform/control_codes.hpp"
 #include "platform/posix/clock/steady_time.hpp"
 
 #include <algorithm>
@@ -14,13 +15,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint8_t ctrl_c = 0x03;
-constexpr std::uint8_t backspace = 0x08;
-constexpr std::uint8_t tab = 0x09;
+using control::backspace;
+using control::ctrl_c;
+using control::horizontal_tab;
 constexpr std::uint8_t enter = 0x0D;
 constexpr std::uint8_t ctrl_u = 0x15;
 constexpr std::uint8_t ctrl_x = 0x18;
-constexpr std::uint8_t esc = 0x1B;
+using control::escape;
 
 // As much as waits on its way each way before the other side is read no further.
 constexpr std::size_t high_water = 256 * 1024;
@@ -206,7 +207,7 @@ void TransferFrontend::prompt_key(Key key, TimePoint now) {
     if (key.extended()) return;
     switch (key.code) {
     case enter: accept_prompt(now); return;
-    case esc:
+    case escape:
     case ctrl_c:
         if (by_host_) {
             fail(protocol_of(command_) + (kind_ == Kind::send ? " send" : " receive") +
@@ -218,7 +219,7 @@ void TransferFrontend::prompt_key(Key key, TimePoint now) {
         return;
     case backspace: prompt_.backspace(); break;
     case ctrl_u: prompt_.clear(); break;
-    case tab:
+    case horizontal_tab:
         matches_ = prompt_.complete(kind_ == Kind::send ? "." : directory());
         if (matches_.empty()) beep_();
         break;

@@ -2,15 +2,16 @@
 
 #include "core/dos_hooks.hpp"
 #include "core/waits.hpp"
+#include "platform/control_codes.hpp"
 #include "screen/text_screen.hpp"
 
 namespace nelmo::screen {
 
 namespace {
 
-constexpr std::uint8_t backspace = 0x08;
+using control::backspace;
 constexpr std::uint8_t rubout = 0x7F;
-constexpr std::uint8_t carriage_return = 0x0D;
+using control::carriage_return;
 constexpr std::uint8_t first_printable = 0x20;
 
 void take_back(core::Terminal& t, std::string& text) {

@@ -284,7 +284,7 @@ constexpr SetupKeyRow setup_b_keys[] = {
     {'P',             0,             next_data_parity},
     {'A',             0,             answerback_entry},
     {carriage_return, 0,             to_column_0     },
-    {tab,             0,             next_group      },
+    {horizontal_tab,  0,             next_group      },
     {space,           0,             right           },
     {0,               scan::right,   right           },
     {0,               scan::left,    left            },

@@ -2,6 +2,7 @@
 // moves along row 22.
 #pragma once
 
+#include "platform/control_codes.hpp"
 #include "platform/platform.hpp"
 #include "platform/scan_codes.hpp"
 
@@ -21,9 +22,9 @@ using platform::last_column;
 inline constexpr std::uint8_t text_attribute = platform::normal_video;
 inline constexpr std::uint8_t changed_attribute = platform::reverse_video;
 
-inline constexpr std::uint8_t escape = 0x1B;
-inline constexpr std::uint8_t carriage_return = 0x0D;
-inline constexpr std::uint8_t tab = 0x09;
+using control::carriage_return;
+using control::escape;
+using control::horizontal_tab;
 inline constexpr std::uint8_t space = 0x20;
 
 // One row of a screen's key table: an ordinary key by its character (scan 0), an extended key

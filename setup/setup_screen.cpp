@@ -156,7 +156,7 @@ constexpr SetupKeyRow setup_a_keys[] = {
     {'D',             0,             general_default },
     {'T',             0,             tab_default     },
     {carriage_return, 0,             to_column_0     },
-    {tab,             0,             next_tab        },
+    {horizontal_tab,  0,             next_tab        },
     {space,           0,             right           },
     {0,               scan::right,   right           },
     {0,               scan::left,    left            },

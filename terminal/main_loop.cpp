@@ -7,6 +7,7 @@
 #include "emulation/utf8_text.hpp"
 #include "keyboard/key_tables.hpp"
 #include "keyboard/xterm_keys.hpp"
+#include "platform/control_codes.hpp"
 #include "platform/cp437.hpp"
 #include "screen/status_line.hpp"
 #include "serial/receive.hpp"
@@ -20,10 +21,10 @@ using namespace core;
 
 namespace {
 
-constexpr std::uint8_t carriage_return = 0x0D;
-constexpr std::uint8_t line_feed = 0x0A;
-constexpr std::uint8_t backspace = 0x08;
-constexpr std::uint8_t del = 0x7F;
+using control::backspace;
+using control::carriage_return;
+using control::del;
+using control::line_feed;
 
 // Bytes 0x80-0xFF of a host that speaks UTF-8 are text, except to the printer controller,
 // which passes every byte on as it came.

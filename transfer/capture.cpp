@@ -4,6 +4,7 @@
 #include "transfer/capture.hpp"
 
 #include "core/terminal.hpp"
+#include "platform/control_codes.hpp"
 #include "screen/status_line.hpp"
 #include "transfer/dos_files.hpp"
 #include "transfer/file_dialog.hpp"
@@ -17,7 +18,7 @@ namespace nelmo::transfer {
 
 namespace {
 
-constexpr std::uint8_t line_feed = 0x0A;
+using control::line_feed;
 constexpr std::uint8_t substitute = 0x1A; // SUB: the end of the captured text
 
 // The disk filled up: what is written stays, the file is closed, and a host that asked for

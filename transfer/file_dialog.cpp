@@ -14,7 +14,8 @@
 #include "transfer/dos_files.hpp"
 #include "transfer/text_upload.hpp"
 #include "transfer/transfer_commands.hpp"
-#include "transfer/xmodem.hpp"
+#include "transfer/xmodem_receive.hpp"
+#include "transfer/xmodem_transmit.hpp"
 
 namespace nelmo::transfer {
 

@@ -7,6 +7,7 @@
 #include "core/waits.hpp"
 #include "emulation/display.hpp"
 #include "emulation/tabs.hpp"
+#include "platform/control_codes.hpp"
 #include "platform/scan_codes.hpp"
 #include "screen/status_line.hpp"
 #include "serial/flow_control.hpp"
@@ -21,9 +22,9 @@ namespace nelmo::transfer {
 
 namespace {
 
-constexpr std::uint8_t line_feed = 0x0A;
-constexpr std::uint8_t carriage_return = 0x0D;
-constexpr std::uint8_t horizontal_tab = 0x09;
+using control::carriage_return;
+using control::horizontal_tab;
+using control::line_feed;
 constexpr std::uint8_t substitute = 0x1A; // SUB, Ctrl-Z: the end of a text file
 constexpr std::uint8_t ctrl_y = 0x19;
 

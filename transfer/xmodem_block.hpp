@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/transfer_state.hpp"
+#include "platform/control_codes.hpp"
 
 #include <array>
 #include <cstddef>
@@ -12,10 +13,10 @@
 namespace nelmo::transfer {
 
 inline constexpr std::uint8_t soh = 0x01;
-inline constexpr std::uint8_t eot = 0x04;
+using control::eot;
 inline constexpr std::uint8_t ack = 0x06;
 inline constexpr std::uint8_t nak = 0x15;
-inline constexpr std::uint8_t can = 0x18;
+using control::can;
 inline constexpr std::uint8_t crc_request = 'C';
 inline constexpr std::uint8_t cancel_end = 0x0D; // CR, the last byte of the cancel sequence
 

@@ -4,10 +4,11 @@
 // make it a bad block instead of a truncated file kept as a success. A host that asked for the
 // receive learns its end from the protocol itself; its request is spent then, so that no later
 // dialog or capture sends the host an EM for it.
-#include "transfer/xmodem.hpp"
+#include "transfer/xmodem_receive.hpp"
 
 #include "core/terminal.hpp"
 #include "core/waits.hpp"
+#include "platform/control_codes.hpp"
 #include "screen/status_line.hpp"
 #include "serial/serial_port.hpp"
 #include "transfer/receive_file.hpp"
@@ -19,7 +20,7 @@ namespace nelmo::transfer {
 
 namespace {
 
-constexpr std::uint8_t nul = 0x00;
+using control::nul;
 constexpr int eot_quiet_wait = 1;
 
 // What one look at the line for the awaited block found.

@@ -1,8 +1,9 @@
 // XMODEM transmit: waits for the receiver to choose checksum (NAK) or CRC ("C"), sends each
 // record of the send file as a block until it is acknowledged, then EOT until that is. A host's
 // request for the send is spent at the end, as the protocol has told it how the send ended.
+#include "transfer/xmodem_transmit.hpp"
+
 #include "transfer/transfer_lines.hpp"
-#include "transfer/xmodem.hpp"
 
 #include "core/terminal.hpp"
 #include "core/waits.hpp"

@@ -1,7 +1,8 @@
 // Both directions against scripted hosts behind noisy links: every run ends with the exact file,
 // or with "XMODEM Cancelled" and what was written so far; never with a wrong file as a success.
 #include "tests/transfer/xmodem_fixture.hpp"
-#include "transfer/xmodem.hpp"
+#include "transfer/xmodem_receive.hpp"
+#include "transfer/xmodem_transmit.hpp"
 
 #include "tests/support/case_name.hpp"
 

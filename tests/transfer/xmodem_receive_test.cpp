@@ -1,8 +1,8 @@
 #include "core/control_flow.hpp"
 #include "core/dos_hooks.hpp"
 #include "tests/transfer/xmodem_fixture.hpp"
-#include "transfer/xmodem.hpp"
 #include "transfer/xmodem_block.hpp"
+#include "transfer/xmodem_receive.hpp"
 
 #include "tests/support/case_name.hpp"
 

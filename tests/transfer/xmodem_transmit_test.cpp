@@ -1,7 +1,7 @@
 #include "core/control_flow.hpp"
 #include "tests/transfer/xmodem_fixture.hpp"
-#include "transfer/xmodem.hpp"
 #include "transfer/xmodem_block.hpp"
+#include "transfer/xmodem_transmit.hpp"
 
 #include "tests/support/case_name.hpp"
 

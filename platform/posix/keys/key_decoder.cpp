@@ -1,5 +1,6 @@
 #include "platform/posix/keys/key_decoder.hpp"
 
+#include "platform/control_codes.hpp"
 #include "platform/cp437.hpp"
 
 #include <algorithm>
@@ -9,10 +10,10 @@ namespace nelmo::platform::posix {
 
 namespace {
 
-constexpr std::uint8_t esc = 0x1B;
-constexpr std::uint8_t backspace = 0x08;
-constexpr std::uint8_t del = 0x7F;
-constexpr std::uint8_t tab = 0x09;
+using control::backspace;
+using control::del;
+using control::escape;
+using control::horizontal_tab;
 
 // Shifted digits on the US layout, '!' for 1 up to ')' for 0.
 constexpr std::string_view shifted_digits = "!@#$%^&*()";
@@ -149,7 +150,7 @@ void KeyDecoder::feed(std::string_view bytes, TimePoint now) {
 void KeyDecoder::feed(std::span<const std::uint8_t> bytes, TimePoint now) {
     for (const std::uint8_t byte : bytes) {
         if (pending_count_ == 0) {
-            if (byte != esc && byte < 0x80) {
+            if (byte != escape && byte < 0x80) {
                 byte_key(byte);
                 continue;
             }
@@ -175,7 +176,7 @@ void KeyDecoder::decode(bool settle) {
         std::size_t used = 1;
         Parse parse = Parse::done;
         const std::uint8_t first = pending_[0];
-        if (first == esc) {
+        if (first == escape) {
             parse = decode_escape(used, settle);
         } else if (first >= 0x80) {
             parse = decode_utf8(used, settle);
@@ -192,7 +193,7 @@ void KeyDecoder::decode(bool settle) {
 KeyDecoder::Parse KeyDecoder::decode_escape(std::size_t& used, bool settle) {
     if (pending_count_ == 1) {
         if (!settle) return Parse::incomplete;
-        byte_key(esc);
+        byte_key(escape);
         return Parse::done;
     }
     const std::uint8_t second = pending_[1];
@@ -207,7 +208,7 @@ KeyDecoder::Parse KeyDecoder::decode_escape(std::size_t& used, bool settle) {
         used = 2;
         return Parse::done;
     }
-    byte_key(esc); // the Esc key, then the next byte on its own
+    byte_key(escape); // the Esc key, then the next byte on its own
     return Parse::done;
 }
 
@@ -220,7 +221,7 @@ KeyDecoder::Parse KeyDecoder::decode_csi(std::size_t& used, bool settle) {
     if (pending_count_ >= 3 && pending_[2] == '[') {
         if (pending_count_ == 3) {
             if (!settle) return Parse::incomplete;
-            byte_key(esc);
+            byte_key(escape);
             return Parse::done;
         }
         const std::uint8_t final_byte = pending_[3];
@@ -270,12 +271,12 @@ KeyDecoder::Parse KeyDecoder::decode_csi(std::size_t& used, bool settle) {
             }
             return Parse::done;
         } else {
-            byte_key(esc); // not a sequence after all
+            byte_key(escape); // not a sequence after all
             return Parse::done;
         }
     }
     if (!settle) return Parse::incomplete;
-    byte_key(esc);
+    byte_key(escape);
     return Parse::done;
 }
 
@@ -344,7 +345,7 @@ KeyDecoder::Parse KeyDecoder::decode_utf8(std::size_t& used, bool settle) {
 // A terminal that reports Esc and Alt itself sends ESC and a byte only for the Esc key and
 // then that byte.
 void KeyDecoder::escape_then_next(std::size_t& used) {
-    byte_key(esc);
+    byte_key(escape);
     used = 1;
 }
 
@@ -398,10 +399,10 @@ void KeyDecoder::report_key(int code, int modifier_parameter) {
     Modifiers m = modifiers(modifier_parameter);
     if (m.alt) unambiguous_ = true; // this terminal sends Alt as a report, never as ESC
     if (m.alt && xterm_keys_) {
-        byte_key(esc); // Meta
+        byte_key(escape); // Meta
         m.alt = false;
     }
-    if (code == tab && m.shift) {
+    if (code == horizontal_tab && m.shift) {
         emit(Key{0, scan::shift_tab});
         return;
     }
@@ -531,7 +532,7 @@ void KeyDecoder::emit(Key key) {
         deliver(Key{0, static_cast<std::uint8_t>(scan::ctrl_f1 + digit)});
     } else if (const auto alt = alt_scan(c)) {
         deliver(Key{0, *alt});
-    } else if (c == tab) {
+    } else if (c == horizontal_tab) {
         deliver(Key{0, scan::shift_tab});
     } else if (c == ' ') {
         hold_ = !hold_;

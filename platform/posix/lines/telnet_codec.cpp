@@ -1,5 +1,6 @@
 #include "platform/posix/lines/telnet_codec.hpp"
 
+#include "platform/control_codes.hpp"
 #include "platform/posix/lines/line_settings.hpp"
 #include "platform/posix/lines/rfc2217.hpp"
 
@@ -13,7 +14,7 @@ namespace nelmo::platform::posix {
 
 namespace {
 
-constexpr std::uint8_t cr = 0x0D;
+using control::carriage_return;
 constexpr const char* terminal_type = "VT102";
 constexpr std::array<unsigned char, 4> window_size{0, 80, 0, 24};
 
@@ -82,7 +83,7 @@ std::size_t TelnetCodec::decode(std::span<const std::uint8_t> raw, std::span<Ser
 void TelnetCodec::send(std::uint8_t byte) {
     const char c = static_cast<char>(byte);
     telnet_send(telnet_, &c, 1);
-    if (byte == cr && !binary_out_) telnet_send(telnet_, "", 1);
+    if (byte == carriage_return && !binary_out_) telnet_send(telnet_, "", 1);
 }
 
 void TelnetCodec::send_com_port(std::uint8_t command, std::span<const std::uint8_t> value) {
@@ -142,7 +143,7 @@ void TelnetCodec::receive_data(std::span<const std::uint8_t> data) {
             after_cr_ = false;
             continue;
         }
-        after_cr_ = byte == cr && !binary_in_;
+        after_cr_ = byte == carriage_return && !binary_in_;
         const std::uint8_t status = pending_status_;
         pending_status_ = 0;
         emit(SerialEvent{status != 0 ? SerialEvent::Cause::line_status

@@ -1,10 +1,11 @@
 // The serial line: programming it, serving its interrupt into the ring, and transmitting.
+#include "serial/serial_port.hpp"
+
 #include "core/durations.hpp"
 #include "core/terminal.hpp"
 #include "core/waits.hpp"
 #include "serial/flow_control.hpp"
 #include "serial/receive_ring.hpp"
-#include "serial/serial_port.hpp"
 
 #include <algorithm>
 #include <cstring>
