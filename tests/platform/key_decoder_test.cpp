@@ -46,72 +46,59 @@ TEST_P(DecodesTerminalInput, IntoPcKeys) {
     EXPECT_EQ(decode(c.input), c.keys) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, DecodesTerminalInput,
-    ::testing::Values(
-        DecodeCase{
-            "plain text", "aZ1\r", {byte('a'), byte('Z'), byte('1'), byte('\r')}
-},
-        DecodeCase{"DEL and BS are the PC Backspace", "\177\010", {byte('\010'), byte('\010')}},
-        DecodeCase{"Ctrl-Space is Ctrl-2", std::string(1, '\0'), {ext(scan::ctrl_2)}},
-        DecodeCase{"lone ESC after the time-out", "\033", {byte('\033')}},
-        DecodeCase{"ESC ESC is two Esc keys", "\033\033", {byte('\033'), byte('\033')}},
-        DecodeCase{"F1 as SS3", "\033OP", {ext(scan::f1)}},
-        DecodeCase{"F4 as SS3", "\033OS", {ext(scan::f4)}},
-        DecodeCase{"F5", "\033[15~", {ext(scan::f5)}},
-        DecodeCase{"F10", "\033[21~", {ext(scan::f10)}},
-        DecodeCase{"Shift-F1", "\033[1;2P", {ext(scan::shift_f1)}},
-        DecodeCase{"Ctrl-F1", "\033[1;5P", {ext(scan::ctrl_f1)}},
-        DecodeCase{"Alt-F2", "\033[1;3Q", {ext(scan::alt_f2)}},
-        DecodeCase{"Ctrl-F8", "\033[19;5~", {ext(scan::ctrl_f8)}},
-        DecodeCase{"Shift-F10", "\033[21;2~", {ext(scan::shift_f10)}},
-        DecodeCase{"Linux console F3", "\033[[C", {ext(scan::f3)}},
-        DecodeCase{"cursor keys",
-                   "\033[A\033[B\033[C\033[D",
-                   {ext(scan::up), ext(scan::down), ext(scan::right), ext(scan::left)}},
-        DecodeCase{"application cursor keys", "\033OA\033OD", {ext(scan::up), ext(scan::left)}},
-        DecodeCase{
-            "Home and End, three ways",
-            "\033[H\033[F\033[1~\033[4~\033OH",
-            {ext(scan::home), ext(scan::end), ext(scan::home), ext(scan::end), ext(scan::home)}},
-        DecodeCase{"editing keys",
-                   "\033[2~\033[3~\033[5~\033[6~",
-                   {ext(scan::insert), ext(scan::del), ext(scan::page_up), ext(scan::page_down)}},
-        DecodeCase{"Ctrl-cursor keys",
-                   "\033[1;5D\033[1;5C\033[1;5H\033[1;5F\033[5;5~\033[6;5~",
-                   {ext(scan::ctrl_left), ext(scan::ctrl_right), ext(scan::ctrl_home),
-                    ext(scan::ctrl_end), ext(scan::ctrl_page_up), ext(scan::ctrl_page_down)}},
-        DecodeCase{"Ctrl-Up has no PC code of its own", "\033[1;5A", {ext(scan::up)}},
-        DecodeCase{"Shift-Tab", "\033[Z", {ext(scan::shift_tab)}},
-        DecodeCase{"Alt-letters either case",
-                   "\033e\033R\033m",
-                   {ext(scan::alt_e), ext(scan::alt_r), ext(scan::alt_m)}},
-        DecodeCase{"Alt-digits, minus, equals",
-                   "\0331\0339\0330\033-\033=",
-                   {ext(scan::alt_1), ext(scan::alt_9), ext(scan::alt_0), ext(scan::alt_minus),
-                    ext(scan::alt_equals)}},
-        DecodeCase{"ESC O alone is Alt-O", "\033O", {ext(scan::alt_o)}},
-        DecodeCase{"ESC and a byte that is no Alt key", "\033;", {byte('\033'), byte(';')}},
-        DecodeCase{"keypad in application mode", "\033Op\033OM", {byte('0'), byte('\r')}},
-        DecodeCase{"unknown sequences vanish whole", "\033[200~x", {byte('x')}},
-        DecodeCase{
-            "UTF-8 of CP437 characters", "\303\251\342\226\210", {byte('\202'), byte('\333')}},
-        DecodeCase{"UTF-8 with no CP437 form is dropped", "\342\202\254a", {byte('a')}},
-        DecodeCase{"prefix F8 is Ctrl-F8", "\035\033[19~", {ext(scan::ctrl_f8)}},
-        DecodeCase{"prefix and a shifted digit is a Ctrl-F key",
-                   "\035*\035!",
-                   {ext(scan::ctrl_f8), ext(scan::ctrl_f1)}},
-        DecodeCase{
-            "prefix and a letter is Alt", "\035e\035B", {ext(scan::alt_e), ext(scan::alt_b)}},
-        DecodeCase{"prefix and a digit is Alt-digit",
-                   "\0351\035=",
-                   {ext(scan::alt_1), ext(scan::alt_equals)}},
-        DecodeCase{"prefix and cursor keys are Ctrl-cursor keys",
-                   "\035\033[D\035\033[5~",
-                   {ext(scan::ctrl_left), ext(scan::ctrl_page_up)}},
-        DecodeCase{"prefix Tab is Shift-Tab", "\035\t", {ext(scan::shift_tab)}},
-        DecodeCase{"prefix twice sends the prefix byte", "\035\035", {byte('\035')}},
-        DecodeCase{"prefix and a key it does not map: nothing", "\035\rx", {byte('x')}}));
+const DecodeCase decodes_terminal_input_cases[] = {
+    {"plain text",                      "aZ1\r",       {byte('a'), byte('Z'), byte('1'), byte('\r')}},
+    {"DEL and BS are the PC Backspace", "\177\010",    {byte('\010'), byte('\010')}                 },
+    {"Ctrl-Space is Ctrl-2",            std::string(1, '\0'),                                         {ext(scan::ctrl_2)}},
+    {"lone ESC after the time-out",                                 "\033",                  {byte('\033')}                        },
+    {"ESC ESC is two Esc keys",                                 "\033\033",                      {byte('\033'), byte('\033')}},
+    {"F1 as SS3",                                 "\033OP",                                    {ext(scan::f1)}                                        },
+    {"F4 as SS3",                                 "\033OS",                                    {ext(scan::f4)}},
+    {"F5",                                 "\033[15~",                                           {ext(scan::f5)}                                             },
+    {"F10",                                 "\033[21~",                                          {ext(scan::f10)}},
+    {"Shift-F1",                                 "\033[1;2P",                                     {ext(scan::shift_f1)}                                       },
+    {"Ctrl-F1",                                 "\033[1;5P",                                      {ext(scan::ctrl_f1)}},
+    {"Alt-F2",                                 "\033[1;3Q",                                       {ext(scan::alt_f2)}                                        },
+    {"Ctrl-F8",                                 "\033[19;5~",                                      {ext(scan::ctrl_f8)}},
+    {"Shift-F10",                                 "\033[21;2~",                                    {ext(scan::shift_f10)}                                      },
+    {"Linux console F3",                                 "\033[[C",                             {ext(scan::f3)}},
+    {"cursor keys",
+     "\033[A\033[B\033[C\033[D",                                  {ext(scan::up), ext(scan::down), ext(scan::right), ext(scan::left)}                                                                     },
+    {"application cursor keys",                                 "\033OA\033OD",                      {ext(scan::up), ext(scan::left)}},
+    {"Home and End, three ways",
+     "\033[H\033[F\033[1~\033[4~\033OH",                     {ext(scan::home), ext(scan::end), ext(scan::home), ext(scan::end), ext(scan::home)}                                                             },
+    {"editing keys",
+     "\033[2~\033[3~\033[5~\033[6~",                                 {ext(scan::insert), ext(scan::del), ext(scan::page_up), ext(scan::page_down)}                                                                 },
+    {"Ctrl-cursor keys",
+     "\033[1;5D\033[1;5C\033[1;5H\033[1;5F\033[5;5~\033[6;5~",                             {ext(scan::ctrl_left), ext(scan::ctrl_right), ext(scan::ctrl_home), ext(scan::ctrl_end),
+      ext(scan::ctrl_page_up), ext(scan::ctrl_page_down)}                                       },
+    {"Ctrl-Up has no PC code of its own",                                 "\033[1;5A",            {ext(scan::up)}},
+    {"Shift-Tab",                                 "\033[Z",                                    {ext(scan::shift_tab)}                                                                  },
+    {"Alt-letters either case",
+     "\033e\033R\033m",                      {ext(scan::alt_e), ext(scan::alt_r), ext(scan::alt_m)}                                                                              },
+    {"Alt-digits, minus, equals",
+     "\0331\0339\0330\033-\033=",                    {ext(scan::alt_1), ext(scan::alt_9), ext(scan::alt_0), ext(scan::alt_minus),
+      ext(scan::alt_equals)}                                                                    },
+    {"ESC O alone is Alt-O",                                 "\033O",                         {ext(scan::alt_o)}},
+    {"ESC and a byte that is no Alt key",                                 "\033;",            {byte('\033'), byte(';')}                                                       },
+    {"keypad in application mode",                                 "\033Op\033OM",                   {byte('0'), byte('\r')}},
+    {"unknown sequences vanish whole",                                 "\033[200~x",               {byte('x')}                                                     },
+    {"UTF-8 of CP437 characters",                                 "\303\251\342\226\210",                    {byte('\202'), byte('\333')}},
+    {"UTF-8 with no CP437 form is dropped",                                 "\342\202\254a",          {byte('a')}                                                  },
+    {"prefix F8 is Ctrl-F8",                                 "\035\033[19~",                         {ext(scan::ctrl_f8)}},
+    {"prefix and a shifted digit is a Ctrl-F key",
+     "\035*\035!",   {ext(scan::ctrl_f8), ext(scan::ctrl_f1)}                                                                                   },
+    {"prefix and a letter is Alt",                                 "\035e\035B",                   {ext(scan::alt_e), ext(scan::alt_b)}},
+    {"prefix and a digit is Alt-digit",                                 "\0351\035=",              {ext(scan::alt_1), ext(scan::alt_equals)}                                                                              },
+    {"prefix and cursor keys are Ctrl-cursor keys",
+     "\035\033[D\035\033[5~",  {ext(scan::ctrl_left), ext(scan::ctrl_page_up)}                                                                        },
+    {"prefix Tab is Shift-Tab",                                 "\035\t",                      {ext(scan::shift_tab)}},
+    {"prefix twice sends the prefix byte",                                 "\035\035",           {byte('\035')}                                                           },
+    {"prefix and a key it does not map: nothing",                                 "\035\rx",    {byte('x')}}
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, DecodesTerminalInput,
+                         ::testing::ValuesIn(decodes_terminal_input_cases));
 
 std::vector<Key> decode_for_xterm(std::string_view input) {
     KeyDecoder decoder;
@@ -136,29 +123,25 @@ TEST_P(DecodesForXterm, IntoKeysWithTheirModifiers) {
     EXPECT_EQ(decode_for_xterm(c.input), c.keys) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, DecodesForXterm,
-    ::testing::Values(
-        DecodeCase{
-            "Shift-Home", "\033[1;2H", {held(scan::home, key_shift)}
-},
-        DecodeCase{"Ctrl-Left keeps its modifier", "\033[1;5D", {held(scan::left, key_ctrl)}},
-        DecodeCase{"Ctrl-Up too", "\033[1;5A", {held(scan::up, key_ctrl)}},
-        DecodeCase{"Shift-Del", "\033[3;2~", {held(scan::del, key_shift)}},
-        DecodeCase{"Ctrl-PgUp", "\033[5;5~", {held(scan::page_up, key_ctrl)}},
-        DecodeCase{"F11 and Shift-F12",
-                   "\033[23~\033[24;2~",
-                   {ext(scan::f11), held(scan::f12, key_shift)}},
-        DecodeCase{"Shift-F1", "\033[1;2P", {held(scan::f1, key_shift)}},
-        DecodeCase{"Ctrl-F1 stays the local command", "\033[1;5P", {ext(scan::ctrl_f1)}},
-        DecodeCase{"Ctrl-F8 too", "\033[19;5~", {ext(scan::ctrl_f8)}},
-        DecodeCase{"Ctrl-Shift-F5", "\033[15;6~", {held(scan::f5, key_shift | key_ctrl)}},
-        DecodeCase{"Alt is Meta", "\033b\033f", {byte('\033'), byte('b'), byte('\033'), byte('f')}},
-        DecodeCase{
-            "ESC O and a byte that is no key", "\033Oa", {byte('\033'), byte('O'), byte('a')}},
-        DecodeCase{"a reported Alt-b", "\033[98;3u", {byte('\033'), byte('b')}},
-        DecodeCase{"the prefix still gives the Alt keys", "\035b", {ext(scan::alt_b)}},
-        DecodeCase{"prefix F1 is Ctrl-F1", "\035\033OP", {ext(scan::ctrl_f1)}}));
+const DecodeCase decodes_for_xterm_cases[] = {
+    {"Shift-Home",                          "\033[1;2H",          {held(scan::home, key_shift)}                     },
+    {"Ctrl-Left keeps its modifier",        "\033[1;5D",          {held(scan::left, key_ctrl)}                      },
+    {"Ctrl-Up too",                         "\033[1;5A",          {held(scan::up, key_ctrl)}                        },
+    {"Shift-Del",                           "\033[3;2~",          {held(scan::del, key_shift)}                      },
+    {"Ctrl-PgUp",                           "\033[5;5~",          {held(scan::page_up, key_ctrl)}                   },
+    {"F11 and Shift-F12",                   "\033[23~\033[24;2~", {ext(scan::f11), held(scan::f12, key_shift)}      },
+    {"Shift-F1",                            "\033[1;2P",          {held(scan::f1, key_shift)}                       },
+    {"Ctrl-F1 stays the local command",     "\033[1;5P",          {ext(scan::ctrl_f1)}                              },
+    {"Ctrl-F8 too",                         "\033[19;5~",         {ext(scan::ctrl_f8)}                              },
+    {"Ctrl-Shift-F5",                       "\033[15;6~",         {held(scan::f5, key_shift | key_ctrl)}            },
+    {"Alt is Meta",                         "\033b\033f",         {byte('\033'), byte('b'), byte('\033'), byte('f')}},
+    {"ESC O and a byte that is no key",     "\033Oa",             {byte('\033'), byte('O'), byte('a')}              },
+    {"a reported Alt-b",                    "\033[98;3u",         {byte('\033'), byte('b')}                         },
+    {"the prefix still gives the Alt keys", "\035b",              {ext(scan::alt_b)}                                },
+    {"prefix F1 is Ctrl-F1",                "\035\033OP",         {ext(scan::ctrl_f1)}                              }
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, DecodesForXterm, ::testing::ValuesIn(decodes_for_xterm_cases));
 
 TEST(KeyDecoder, WaitsForTheRestOfASequence) {
     KeyDecoder decoder;

@@ -2,6 +2,7 @@
 
 #include "platform/control_codes.hpp"
 #include "platform/cp437.hpp"
+#include "platform/table_builder.hpp"
 
 #include <algorithm>
 #include <string_view>
@@ -91,18 +92,6 @@ std::uint8_t ctrl_form(std::uint8_t code) {
     }
 }
 
-std::optional<std::uint8_t> cursor_final(std::uint8_t final_byte) {
-    switch (final_byte) {
-    case 'A': return scan::up;
-    case 'B': return scan::down;
-    case 'C': return scan::right;
-    case 'D': return scan::left;
-    case 'H': return scan::home;
-    case 'F': return scan::end;
-    default: return std::nullopt;
-    }
-}
-
 // The byte Ctrl and a key give, where there is one.
 std::optional<std::uint8_t> control_byte(std::uint8_t c) {
     if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 'a' + 1);
@@ -118,23 +107,74 @@ std::optional<std::uint8_t> cp437_code(char32_t code_point) {
     return std::nullopt;
 }
 
-// Application keypad keys of the user's terminal (ESC O p .. y and friends) as the bytes
-// their keys show.
-std::optional<std::uint8_t> keypad_byte(std::uint8_t final_byte) {
-    if (final_byte >= 'p' && final_byte <= 'y') {
-        return static_cast<std::uint8_t>('0' + (final_byte - 'p'));
-    }
-    switch (final_byte) {
-    case 'M': return std::uint8_t{0x0D};
-    case 'j': return std::uint8_t{'*'};
-    case 'k': return std::uint8_t{'+'};
-    case 'l': return std::uint8_t{','};
-    case 'm': return std::uint8_t{'-'};
-    case 'n': return std::uint8_t{'.'};
-    case 'o': return std::uint8_t{'/'};
-    case 'X': return std::uint8_t{'='};
-    default: return std::nullopt;
-    }
+// What the final byte of a key's CSI or SS3 sequence from the user's terminal means. Rows by
+// final byte, as xterm, the Linux console and the kitty keyboard protocol send them; a final
+// without a row is no key.
+enum class FinalKind : std::uint8_t { none, cursor, function, back_tab, key_report, tilde, keypad };
+
+struct FinalEntry {
+    FinalKind kind = FinalKind::none;
+    std::uint8_t value = 0; // the scan code, the function key's index or the keypad's byte
+};
+
+using FinalRow = KeyRow<FinalEntry>;
+constexpr int first_final = 0x40;
+constexpr std::size_t final_count = 0x3F; // 0x40-0x7E
+
+constexpr FinalRow cursor_rows[] = {
+    {'A', {FinalKind::cursor, scan::up}   },
+    {'B', {FinalKind::cursor, scan::down} },
+    {'C', {FinalKind::cursor, scan::right}},
+    {'D', {FinalKind::cursor, scan::left} },
+    {'F', {FinalKind::cursor, scan::end}  },
+    {'H', {FinalKind::cursor, scan::home} },
+};
+
+constexpr FinalRow function_rows[] = {
+    {'P', {FinalKind::function, 0}}, // F1
+    {'Q', {FinalKind::function, 1}}, // F2
+    {'R', {FinalKind::function, 2}}, // F3
+    {'S', {FinalKind::function, 3}}, // F4
+};
+
+constexpr FinalRow csi_only_rows[] = {
+    {'Z', {FinalKind::back_tab}  }, // Shift-Tab
+    {'u', {FinalKind::key_report}}, // a key report: code ; modifiers u
+    {'~', {FinalKind::tilde}     }, // Home Ins Del End PgUp PgDn F5-F12: number ; modifiers ~
+};
+
+// Application keypad keys as the bytes their keys show.
+constexpr FinalRow keypad_rows[] = {
+    {'p', {FinalKind::keypad, '0'} },
+    {'q', {FinalKind::keypad, '1'} },
+    {'r', {FinalKind::keypad, '2'} },
+    {'s', {FinalKind::keypad, '3'} },
+    {'t', {FinalKind::keypad, '4'} },
+    {'u', {FinalKind::keypad, '5'} },
+    {'v', {FinalKind::keypad, '6'} },
+    {'w', {FinalKind::keypad, '7'} },
+    {'x', {FinalKind::keypad, '8'} },
+    {'y', {FinalKind::keypad, '9'} },
+    {'M', {FinalKind::keypad, 0x0D}}, // Enter
+    {'j', {FinalKind::keypad, '*'} },
+    {'k', {FinalKind::keypad, '+'} },
+    {'l', {FinalKind::keypad, ','} },
+    {'m', {FinalKind::keypad, '-'} },
+    {'n', {FinalKind::keypad, '.'} },
+    {'o', {FinalKind::keypad, '/'} },
+    {'X', {FinalKind::keypad, '='} },
+};
+
+constexpr auto csi_finals = build_table<final_count, FinalRow>(
+    {std::span(cursor_rows), std::span(function_rows), std::span(csi_only_rows)}, FinalEntry{},
+    first_final);
+constexpr auto ss3_finals = build_table<final_count, FinalRow>(
+    {std::span(cursor_rows), std::span(function_rows), std::span(keypad_rows)}, FinalEntry{},
+    first_final);
+
+FinalEntry final_entry(const std::array<FinalEntry, final_count>& table, std::uint8_t final_byte) {
+    const int index = final_byte - first_final;
+    return index >= 0 && index < static_cast<int>(final_count) ? table[index] : FinalEntry{};
 }
 
 } // namespace
@@ -256,18 +296,23 @@ KeyDecoder::Parse KeyDecoder::decode_csi(std::size_t& used, bool settle) {
             const int modifier = given >= 2 ? params[1] : 1;
             if (marker != 0) {
                 note_reply(marker, b, std::span(params.data(), std::min(given, params.size())));
-            } else if (b == 'u') {
-                report_key(params[0], given >= 2 ? params[1] : 1);
-            } else if (b == '~' && params[0] == 27 && given >= 3) {
-                report_key(params[2], params[1]);
-            } else if (b == '~') {
-                if (const auto key = tilde_key(params[0], modifier)) emit(*key);
-            } else if (const auto cursor = cursor_final(b)) {
-                emit(cursor_key(*cursor, modifier));
-            } else if (b >= 'P' && b <= 'S') {
-                emit(function_key(b - 'P', modifier));
-            } else if (b == 'Z') {
-                emit(Key{0, scan::shift_tab});
+                return Parse::done;
+            }
+            const auto entry = final_entry(csi_finals, b);
+            switch (entry.kind) {
+            case FinalKind::key_report: report_key(params[0], modifier); break;
+            case FinalKind::tilde:
+                if (params[0] == 27 && given >= 3) {
+                    report_key(params[2], params[1]); // xterm's modifyOtherKeys form
+                } else if (const auto key = tilde_key(params[0], modifier)) {
+                    emit(*key);
+                }
+                break;
+            case FinalKind::cursor: emit(cursor_key(entry.value, modifier)); break;
+            case FinalKind::function: emit(function_key(entry.value, modifier)); break;
+            case FinalKind::back_tab: emit(Key{0, scan::shift_tab}); break;
+            case FinalKind::keypad:
+            case FinalKind::none: break;
             }
             return Parse::done;
         } else {
@@ -290,12 +335,13 @@ KeyDecoder::Parse KeyDecoder::decode_ss3(std::size_t& used, bool settle) {
         }
         if (b == ';') continue;
         used = i + 1;
-        if (b >= 'P' && b <= 'S') {
-            emit(function_key(b - 'P', modifier));
-        } else if (const auto cursor = cursor_final(b)) {
-            emit(cursor_key(*cursor, modifier));
-        } else if (const auto keypad = keypad_byte(b)) {
-            byte_key(*keypad);
+        const auto entry = final_entry(ss3_finals, b);
+        if (entry.kind == FinalKind::function) {
+            emit(function_key(entry.value, modifier));
+        } else if (entry.kind == FinalKind::cursor) {
+            emit(cursor_key(entry.value, modifier));
+        } else if (entry.kind == FinalKind::keypad) {
+            byte_key(entry.value);
         } else if (alt_as_escape()) {
             escape_then_next(used);
         } else {
