@@ -3,12 +3,11 @@
 // request for the send is spent at the end, as the protocol has told it how the send ended.
 #include "transfer/xmodem_transmit.hpp"
 
-#include "transfer/transfer_lines.hpp"
-
 #include "core/terminal.hpp"
 #include "core/waits.hpp"
 #include "screen/status_line.hpp"
 #include "transfer/dos_files.hpp"
+#include "transfer/transfer_lines.hpp"
 #include "transfer/xmodem_block.hpp"
 #include "transfer/xmodem_protocol.hpp"
 
