@@ -1,4 +1,5 @@
 #include "frontend/hex_monitor.hpp"
+#include "platform/control_codes.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -11,7 +12,7 @@ using namespace platform::posix;
 
 namespace {
 
-constexpr std::uint8_t escape = 0x1B;
+using control::escape;
 constexpr std::uint8_t field_attribute = 0x70;
 constexpr int field_width = 24;
 
