@@ -97,6 +97,7 @@ std::string usage_text(std::string_view settings_place) {
     std::string text =
         "Usage: nelmo [OPTION]... [LINE | PROFILE]\n"
         "       nelmo --replay FILE [--attributes] [--sent OUT] [--timing T [--at S]]\n"
+        "             [--host linux|vt102] [--charset utf-8|vt102] [--colour]\n"
         "       nelmo --hexdump FILE [--timing T]\n"
         "A VT102 terminal (with VT52 mode) for a serial line or a program, in your own\n"
         "terminal.\n"

@@ -22,11 +22,12 @@ using namespace core;
 
 namespace {
 
-constexpr std::string_view notice_head =
+constexpr std::string_view notice_title =
     "\n\r"
     "                 NELMO  -  VT102 and VT52 Terminal Emulator  V7.0\n\r"
     "\n\r"
-    "     A VT102 video terminal, with its VT52 mode, on a serial line.\n\r"
+    "     A VT102 video terminal, with its VT52 mode, on a serial line.\n\r";
+constexpr std::string_view notice_head =
     "\n\r"
     "          Ctrl-F1   SET UP                Ctrl-F9   Dialing Directory\n\r"
     "          Ctrl-F2   Directory and Drive   Ctrl-F3   Receive a File\n\r"
@@ -38,15 +39,26 @@ constexpr std::string_view notice_head =
 constexpr std::string_view notice_tail = "\n\r"
                                          "Press any key to continue....$";
 
-// The notice names the directory the settings files are kept in; a long path keeps its end,
-// which tells it apart, within the row.
+// The notice's line on the kind of host the terminal is set for.
+std::string_view host_line(const HostPreset& host) {
+    if (host == todays_host) {
+        return "     For a host of today: UTF-8, colours, xterm keys (--host vt102: not).\n\r";
+    }
+    if (host == HostPreset{}) {
+        return "     For a VT102 host on a 7-bit line (--host linux: UTF-8, colours).\n\r";
+    }
+    return "     For a VT102 host, with a part of --host linux (see --help).\n\r";
+}
+
+// The notice names the kind of host, and the directory the settings files are kept in; a long
+// path keeps its end, which tells it apart, within the row.
 std::string notice_text(Terminal& t) {
     constexpr std::string_view lead = "     both in ";
     constexpr std::size_t room = 80 - lead.size() - 1;
     std::string place = t.platform.files().settings_place();
     if (place.size() > room) place = "..." + place.substr(place.size() - (room - 3));
-    return std::string(notice_head) + std::string(lead) + place + ".\n\r" +
-           std::string(notice_tail);
+    return std::string(notice_title) + std::string(host_line(t.host)) + std::string(notice_head) +
+           std::string(lead) + place + ".\n\r" + std::string(notice_tail);
 }
 
 // Ends the program before it runs. Once the handlers are in (a restart), the full exit path
