@@ -249,6 +249,10 @@ void display_message(core::Terminal& t, std::string_view text) {
     }
 }
 
+const std::uint8_t* charset_codes(std::uint8_t set_code) {
+    return charset_map(set_code).data();
+}
+
 std::uint8_t translate_char(std::uint8_t set_code, std::uint8_t code) {
     return charset_map(set_code)[code];
 }

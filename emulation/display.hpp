@@ -25,6 +25,8 @@ void display_message(core::Terminal& t, std::string_view text);
 
 // The code a character shows as in the set `set_code` (ascii, special graphics, UK).
 std::uint8_t translate_char(std::uint8_t set_code, std::uint8_t code);
+// The same for every code at once: the 256 codes the set shows them as.
+const std::uint8_t* charset_codes(std::uint8_t set_code);
 
 // GroundTable handlers.
 void display_received(core::Terminal& t, std::uint8_t code);     // BEL BS LF CR printable DEL

@@ -8,6 +8,7 @@
 #include "serial/serial_port.hpp"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <span>
 
@@ -114,38 +115,61 @@ bool text_run_may_start(core::Terminal& t, int column) {
 
 bool display_text_run(core::Terminal& t) {
     if (!t.host.utf8) return display_printable_run(t);
+    const bool drawn = false;
     const auto [r, c] = t.video.get_cursor(page);
-    if (serial::ring_empty(t) || !text_run_may_start(t, c)) return false;
+    if (!text_run_may_start(t, c)) return drawn;
     const auto& e = t.emulator;
     const Byte set = e.active_set == CharsetSlot::g1 ? e.g1_set : e.g0_set;
-    const bool ascii = set == ascii_set;
+    const Byte* const shown = charset_codes(set);
     const Byte attribute = e.current_attribute;
     const auto front = serial::ring_front(t, serial::run_room(t));
     const std::size_t size = front.size();
     platform::Cell* const cells = t.video.row(page, r).data();
     int column = c;
     std::size_t used = 0;
+    std::array<Byte, 3> last{};
+    std::uint8_t last_code = 0;
     while (used < size && column < platform::last_column) {
         const Byte byte = front[used];
         if (byte < 0x80) {
-            if (byte < 0x20 || byte == 0x7F) break;
-            cells[column++] = platform::Cell{ascii ? byte : translate_char(set, byte), attribute};
-            ++used;
+            const std::size_t room =
+                std::min(size - used, static_cast<std::size_t>(platform::last_column - column));
+            std::size_t length = 0;
+            for (; length < room; ++length) {
+                const Byte code = front[used + length];
+                if (code < 0x20 || code > 0x7E) break;
+                cells[column + static_cast<int>(length)] = platform::Cell{shown[code], attribute};
+            }
+            if (length == 0) break;
+            used += length;
+            column += static_cast<int>(length);
+            continue;
+        }
+        // A line of box drawing repeats one character: the same three bytes, the same glyph.
+        if (last_code != 0 && used + 2 < size && byte == last[0] && front[used + 1] == last[1] &&
+            front[used + 2] == last[2]) {
+            cells[column++] = platform::Cell{last_code, attribute};
+            used += 3;
             continue;
         }
         const auto character = whole_character(front, used);
         if (!character) break;
+        const std::size_t start = used;
         used = character->end;
         const char32_t code_point = character->code_point;
         if (const std::uint8_t code = glyph_pages.code_of(code_point); code != 0) {
             cells[column++] = platform::Cell{code, attribute};
+            if (used - start == 3) {
+                last = {front[start], front[start + 1], front[start + 2]};
+                last_code = code;
+            }
         } else if (is_c1_control(code_point)) {
             continue;
         } else if (const auto glyph = unlisted_glyph(code_point)) {
             cells[column++] = platform::Cell{*glyph, attribute};
         }
     }
-    if (used == 0) return false;
+    if (used == 0) return drawn;
     serial::skip_received(t, front.first(used));
     t.video.set_cursor(page, r, column);
     return true;
