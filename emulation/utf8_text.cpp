@@ -3,6 +3,7 @@
 #include "core/terminal.hpp"
 #include "emulation/display.hpp"
 #include "emulation/unicode_glyphs.hpp"
+#include "platform/cp437.hpp"
 #include "screen/text_screen.hpp"
 #include "serial/receive.hpp"
 #include "serial/serial_port.hpp"
@@ -18,6 +19,15 @@ namespace {
 
 bool is_c1_control(char32_t code_point) {
     return code_point >= 0x80 && code_point <= 0x9F;
+}
+
+constexpr int page = screen::terminal_page;
+
+// A glyph that is not the character itself (a near glyph, the ASCII of typography, the
+// replacement): the history's copy gives the character back. A blank for a typographic space
+// is left a blank.
+bool shows_in_part(std::uint8_t glyph, char32_t code_point) {
+    return platform::cp437_to_unicode(glyph) != code_point && glyph != ' ';
 }
 
 // The rest of a character whose lead byte the decoder has taken, as far as its continuation
@@ -45,6 +55,11 @@ bool display_code_point(core::Terminal& t, char32_t code_point) {
     if (is_c1_control(code_point)) return false;
     const auto glyph = unicode_glyph(code_point);
     if (!glyph) return false;
+    if (shows_in_part(*glyph, code_point) && t.emulator.printer_controller == 0) {
+        const auto at = t.video.get_cursor(page);
+        t.video.note_original(page, at.row, at.column, code_point,
+                              platform::Cell{*glyph, t.emulator.current_attribute});
+    }
     display_glyph(t, *glyph);
     return true;
 }
@@ -63,8 +78,6 @@ Resume display_utf8_byte(core::Terminal& t, std::uint8_t byte) {
 }
 
 namespace {
-
-constexpr int page = screen::terminal_page;
 
 // One whole character at `at` of `bytes`: the character and the index past it; nothing when
 // it is broken or not all there.
@@ -157,17 +170,20 @@ bool display_text_run(core::Terminal& t) {
         const std::size_t start = used;
         used = character->end;
         const char32_t code_point = character->code_point;
-        if (const std::uint8_t code = glyph_pages.code_of(code_point); code != 0) {
-            cells[column++] = platform::Cell{code, attribute};
-            if (used - start == 3) {
-                last = {front[start], front[start + 1], front[start + 2]};
-                last_code = code;
-            }
-        } else if (is_c1_control(code_point)) {
-            continue;
-        } else if (const auto glyph = unlisted_glyph(code_point)) {
-            cells[column++] = platform::Cell{*glyph, attribute};
+        std::uint8_t code = glyph_pages.code_of(code_point);
+        if (code == 0) {
+            if (is_c1_control(code_point)) continue;
+            const auto glyph = unlisted_glyph(code_point);
+            if (!glyph) continue;
+            code = *glyph;
         }
+        if (shows_in_part(code, code_point)) {
+            t.video.note_original(page, r, column, code_point, platform::Cell{code, attribute});
+        } else if (used - start == 3) {
+            last = {front[start], front[start + 1], front[start + 2]};
+            last_code = code;
+        }
+        cells[column++] = platform::Cell{code, attribute};
     }
     if (used == 0) return drawn;
     serial::skip_received(t, front.first(used));

@@ -53,7 +53,8 @@ void HistoryFrontend::reapply() {
 }
 
 void HistoryFrontend::open_view() {
-    view_.open(video_.cells(terminal_page), video_.get_cursor(terminal_page));
+    const auto characters = video_.characters(terminal_page);
+    view_.open(video_.cells(terminal_page), video_.get_cursor(terminal_page), &characters);
     keys_.set_mouse_reports(true);
     host_.write(mouse_on);
 }

@@ -90,10 +90,19 @@ std::span<const PrefixHelp> history_view_help() {
     return view_lines;
 }
 
-void HistoryView::open(const PageCells& screen, CursorPosition cursor) {
+void HistoryView::open(const PageCells& screen, CursorPosition cursor,
+                       const PageCharacters* characters) {
     open_ = true;
     end_ = history_.end();
     std::copy_n(screen.begin(), rows, screen_.begin());
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < screen_columns; ++c) {
+            screen_characters_[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
+                characters != nullptr
+                    ? (*characters)[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]
+                    : platform::cp437_to_unicode(screen[r][c].code);
+        }
+    }
     top_ = end_;
     cursor_ = ViewPosition{end_ + static_cast<std::uint64_t>(std::clamp(cursor.row, 0, rows - 1)),
                            std::clamp(cursor.column, 0, last_column)};
@@ -133,6 +142,14 @@ std::uint64_t HistoryView::first_line() const {
 const Row& HistoryView::line(std::uint64_t number) const {
     if (number >= end_) return screen_[static_cast<std::size_t>(number - end_)];
     return history_.line(number);
+}
+
+char32_t HistoryView::host_character(std::uint64_t number, int column) const {
+    if (number >= end_) {
+        return screen_characters_[static_cast<std::size_t>(number - end_)]
+                                 [static_cast<std::size_t>(column)];
+    }
+    return history_.character(number, column);
 }
 
 void HistoryView::settle() {
@@ -366,7 +383,7 @@ std::string HistoryView::selection_text() const {
         while (stop >= start && blank(row[stop]))
             --stop;
         for (int c = start; c <= stop; ++c)
-            append_cp437_utf8(text, row[c].code);
+            append_utf8(text, host_character(n, c));
         if (n != to.line) text += '\n';
     }
     return text;

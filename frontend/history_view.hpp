@@ -20,7 +20,9 @@ using platform::CursorPosition;
 using platform::History;
 using platform::Key;
 using platform::PageCells;
+using platform::PageCharacters;
 using platform::Row;
+using platform::RowCharacters;
 using platform::screen_columns;
 using platform::screen_rows;
 using platform::posix::PrefixHelp;
@@ -50,7 +52,10 @@ class HistoryView {
 
     bool is_open() const { return open_; }
     // Opens over the terminal screen's rows 0-23, the cursor where the screen's cursor is.
-    void open(const PageCells& screen, CursorPosition cursor);
+    // `characters`, when given, are what the host sent for the screen's cells (see
+    // VideoMemory::characters); the copy gives them back.
+    void open(const PageCells& screen, CursorPosition cursor,
+              const PageCharacters* characters = nullptr);
     ViewOutcome handle(Key key);
     // Closes it whatever it was doing (a search prompt included).
     ViewOutcome close();
@@ -75,6 +80,8 @@ class HistoryView {
     std::uint64_t last_line() const { return end_ + rows - 1; }
     std::uint64_t newest_top() const { return end_; }
     const Row& line(std::uint64_t number) const;
+    // The character a cell of a line stands for.
+    char32_t host_character(std::uint64_t number, int column) const;
     void settle();
     void reveal_cursor();
     void scroll_by(std::int64_t lines);
@@ -112,6 +119,7 @@ class HistoryView {
     bool open_ = false;
     std::uint64_t end_ = 0; // History::end() when the view opened
     std::array<Row, rows> screen_{};
+    std::array<RowCharacters, rows> screen_characters_{};
     std::uint64_t top_ = 0;
     ViewPosition cursor_{};
     std::optional<ViewPosition> anchor_;

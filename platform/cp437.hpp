@@ -18,6 +18,9 @@ inline char32_t cp437_to_unicode(std::uint8_t code) {
 // The UTF-8 bytes of a code's glyph (one to three bytes).
 std::string_view cp437_utf8(std::uint8_t code);
 
+// The UTF-8 bytes of any character.
+void append_utf8(std::string& out, char32_t character);
+
 inline void append_cp437_utf8(std::string& out, std::uint8_t code) {
     out += cp437_utf8(code);
 }

@@ -19,6 +19,9 @@ class History {
     std::size_t limit() const { return limit_; }
 
     void keep(const Row& row);
+    // With the characters the host sent for its cells where they show them only in part: kept
+    // beside the line (room for them is taken once, at the first line that has any).
+    void keep(const Row& row, const OriginalRow& originals);
 
     // From now on only the next `spared` lines are kept (the lines on the screen when a
     // transfer starts); the lines after them are counted instead, so that the terminal's own
@@ -37,9 +40,12 @@ class History {
     const Row& line(std::uint64_t number) const {
         return rows_[static_cast<std::size_t>(number % limit_)];
     }
+    // The character a cell of a held line stands for.
+    char32_t character(std::uint64_t number, int column) const;
 
   private:
-    std::vector<Row> rows_; // line n sits at n % limit_
+    std::vector<Row> rows_;              // line n sits at n % limit_
+    std::vector<OriginalRow> originals_; // beside rows_ once a line had any; else empty
     std::size_t limit_ = 0;
     std::uint64_t kept_ = 0;
     bool leaving_out_ = false;

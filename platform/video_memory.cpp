@@ -1,5 +1,6 @@
 #include "platform/video_memory.hpp"
 
+#include "platform/cp437.hpp"
 #include "platform/history.hpp"
 
 #include <algorithm>
@@ -124,7 +125,7 @@ void VideoMemory::scroll_up(const Window& window, int count, std::uint8_t fill_a
     ++generation_;
     if (pushes_off_the_top(w, count)) {
         for (int row = 0; row < count; ++row)
-            history_->keep(page.row(row));
+            history_->keep(page.row(row), page.original_row(row));
     }
     if (count <= 0 || count >= height) {
         blank_rows(page, w, w.top, w.bottom, fill_attribute);
@@ -162,6 +163,29 @@ void VideoMemory::scroll_down(const Window& window, int count, std::uint8_t fill
         }
     }
     blank_rows(page, w, w.top, w.top + count - 1, fill_attribute);
+}
+
+char32_t cell_character(const Cell& cell, const CellOriginal& original) {
+    if (original.character != 0 && original.drawn == cell) return original.character;
+    return cp437_to_unicode(cell.code);
+}
+
+PageCharacters VideoMemory::characters(int page) const {
+    const auto& p = pages_[clamp_page(page)];
+    PageCharacters in_order{};
+    for (int row = 0; row < screen_rows; ++row) {
+        for (int column = 0; column < screen_columns; ++column) {
+            in_order[row][column] = cell_character(p.row(row)[column], p.original_row(row)[column]);
+        }
+    }
+    return in_order;
+}
+
+void VideoMemory::note_original(int page, int row, int column, char32_t character, Cell drawn) {
+    auto& p = pages_[clamp_page(page)];
+    const int r = clamp(row, 0, screen_rows - 1);
+    const int c = clamp(column, 0, screen_columns - 1);
+    p.original_row(r)[c] = CellOriginal{character, drawn};
 }
 
 PageCells VideoMemory::cells(int page) const {

@@ -36,6 +36,19 @@ struct Window {
 using Row = std::array<Cell, screen_columns>;
 using PageCells = std::array<Row, screen_rows>;
 
+// The character a host sent for a cell that shows it only as a near glyph or the
+// replacement: it stands for the cell while the cell still holds what was drawn for it.
+struct CellOriginal {
+    char32_t character = 0;
+    Cell drawn{};
+};
+using OriginalRow = std::array<CellOriginal, screen_columns>;
+using RowCharacters = std::array<char32_t, screen_columns>;
+using PageCharacters = std::array<RowCharacters, screen_rows>;
+
+// The character a cell stands for: the host's, where noted and still valid, else its glyph.
+char32_t cell_character(const Cell& cell, const CellOriginal& original);
+
 inline constexpr std::array<std::uint8_t, screen_rows> rows_in_order = [] {
     std::array<std::uint8_t, screen_rows> order{};
     for (int r = 0; r < screen_rows; ++r)
@@ -82,6 +95,10 @@ class VideoMemory {
     }
     // The page's cells in screen order, as a copy.
     PageCells cells(int page) const;
+    // The characters the host sent for the page's cells, in screen order.
+    PageCharacters characters(int page) const;
+    // The cell at row, column is drawn as `drawn` for `character`, which it shows only in part.
+    void note_original(int page, int row, int column, char32_t character, Cell drawn);
 
     // Bumped by every change, so a frontend can skip painting an unchanged screen.
     std::uint64_t generation() const { return generation_; }
@@ -94,10 +111,13 @@ class VideoMemory {
     // scroll of whole rows moves indices instead of cells.
     struct Page {
         PageCells rows{};
+        std::array<OriginalRow, screen_rows> originals{}; // by stored row, as `rows`
         std::array<std::uint8_t, screen_rows> order = rows_in_order;
         CursorPosition cursor{};
         Row& row(int r) { return rows[order[r]]; }
         const Row& row(int r) const { return rows[order[r]]; }
+        OriginalRow& original_row(int r) { return originals[order[r]]; }
+        const OriginalRow& original_row(int r) const { return originals[order[r]]; }
     };
     static int clamp_page(int page) { return page == 1 ? 1 : 0; }
     bool pushes_off_the_top(const Window& window, int count) const;

@@ -201,6 +201,30 @@ TEST_P(Utf8Screen, DrawsCodePageCells) {
 INSTANTIATE_TEST_SUITE_P(Utf8Text, Utf8Screen, ::testing::ValuesIn(screen_cases),
                          nelmo::testing::CaseName{});
 
+TEST(Utf8Text, TheCharactersSentStandBehindTheirCellsIntoTheHistory) {
+    TodaysHost term;
+    term.platform.history().set_limit(10);
+    term.receive("a\342\200\223b \344\270\255 \342\224\200 \342\200\234q");
+    const auto characters = term.t.video.characters(0);
+    EXPECT_EQ(std::u32string(characters[0].begin(), characters[0].begin() + 9),
+              U"a\u2013b \u4e2d \u2500 \u201c");
+    term.receive("\r" + std::string(24, '\n'));
+    const auto& history = term.platform.history();
+    ASSERT_EQ(history.end(), 1u);
+    const std::u32string kept{history.character(0, 0), history.character(0, 1),
+                              history.character(0, 4), history.character(0, 6),
+                              history.character(0, 8)};
+    EXPECT_EQ(kept, U"a\u2013\u4e2d\u2500\u201c");
+}
+
+TEST(Utf8Text, ACellWrittenAgainStandsForWhatItShows) {
+    TodaysHost term;
+    term.receive("\342\200\223\344\270\255\rx\033[1my");
+    const auto characters = term.t.video.characters(0);
+    EXPECT_EQ(characters[0][0], U'x');
+    EXPECT_EQ(characters[0][1], U'y');
+}
+
 TEST(Utf8Text, NoByteOfACharacterHoldsTheKeyboard) {
     TodaysHost term;
     term.receive("\xE2\x80\x93 \xC3\x93");

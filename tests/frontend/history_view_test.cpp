@@ -1,4 +1,5 @@
 #include "frontend/history_view.hpp"
+#include "platform/cp437.hpp"
 
 #include "tests/support/case_name.hpp"
 
@@ -298,6 +299,24 @@ TEST_F(View, CopiesTheSelectionAsUtf8WithTrailingBlanksTrimmed) {
     const auto outcome = press({key('y')});
     EXPECT_TRUE(outcome.closed);
     EXPECT_EQ(outcome.copied, "irst   \u263A\u2500\nsecond\nthir");
+}
+
+TEST_F(View, CopiesTheCharactersTheHostSentWhereTheCellsShowThemInPart) {
+    history.set_limit(10);
+    Row line = text_row("a-b \250");
+    OriginalRow originals{};
+    originals[1] = CellOriginal{U'\u2013', line[1]};
+    originals[4] = CellOriginal{U'\u4e2d', line[4]};
+    history.keep(line, originals);
+    screen[0] = text_row("x\"y");
+    PageCharacters characters{};
+    for (int c = 0; c < screen_columns; ++c)
+        characters[0][c] = cp437_to_unicode(screen[0][c].code);
+    characters[0][1] = U'\u201c';
+    view.open(screen, CursorPosition{0, 0}, &characters);
+    press({ext(scan::up), ext(scan::home), key('v'), ext(scan::down), ext(scan::right),
+           ext(scan::right)});
+    EXPECT_EQ(press({key('y')}).copied, "a\u2013b \u4e2d\nx\u201cy");
 }
 
 TEST_F(View, CopiesBackwardsSelectionsAndOneCell) {
