@@ -45,6 +45,15 @@ plain_build_warnings)
     grep -q -- '-Wall' "$work/build/compile_commands.json" || fail "no warnings in the plain build"
     ! grep -q -- '-Werror' "$work/build/compile_commands.json" || fail "-Werror in the plain build"
     ;;
+plain_build_program_only)
+    # The README's install builds the program, its descriptions and its manual: no test or
+    # benchmark target unless asked for.
+    cmake -S "$root" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$work/out" 2>&1 ||
+        fail "plain configure failed"
+    grep -q 'build nelmo:' "$work/build/build.ninja" || fail "no nelmo target"
+    ! grep -qE 'build (tests/)?test_[a-z]+:|build bench/' "$work/build/build.ninja" ||
+        fail "tests or benchmarks in the plain build"
+    ;;
 *)
     echo "unknown case $1" >&2
     exit 2
