@@ -305,11 +305,8 @@ void PosixPlatform::check_size() {
 }
 
 void PosixPlatform::refresh_screen(bool at_once) {
+    follow_job_control();
     if (!host_.active()) return;
-    if (HostTerminal::take_continued()) {
-        host_.reapply_raw_mode();
-        history_view_.reapply();
-    }
     if (HostTerminal::take_resized()) check_size();
     if (too_small_) return;
     // A notice that ends and the line's state under the help change the picture by themselves;
@@ -363,6 +360,13 @@ void PosixPlatform::paint_with_notice() {
     }
     notice_.put_over(notice_frame_);
     painter_.paint(notice_frame_, cursor, style, paint_buffer_);
+}
+
+// A stop gives the user's terminal back as the exit does and stops the program; once it is
+// continued in the foreground the terminal is taken again and painted afresh.
+void PosixPlatform::follow_job_control() {
+    host_.stop_if_asked();
+    if (host_.continue_if_continued()) history_view_.reapply();
 }
 
 bool PosixPlatform::paint_pending() {

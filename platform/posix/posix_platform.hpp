@@ -136,6 +136,7 @@ class PosixPlatform final : public Platform, private frontend::SessionHooks, pri
     // Paints when the screen changed and the last paint is old enough (or `at_once`).
     void refresh_screen(bool at_once);
     void paint_with_notice();
+    void follow_job_control();
     // A change is waiting for the paint interval to pass.
     bool paint_pending();
     // Sleeps in poll until input, a signal, the deadline, or the next paint or line service.

@@ -8,7 +8,7 @@ set(posix_terminal_cases
   device_typed_keys device_usual_command_line device_profile config_refused device_second_instance device_uucp_lock device_unplugged device_own_terminal printer_own_terminal device_speed_not_taken device_reused_number
   program_old_copies program_first_key program_locale bad_options
   history_search_and_copy history_flood_while_viewing history_resize_while_viewing
-  history_mouse_wheel history_signal_while_viewing history_quit_while_viewing history_off help_overlay)
+  job_control_stops history_mouse_wheel history_signal_while_viewing history_quit_while_viewing history_off help_overlay)
 foreach(case IN LISTS posix_terminal_cases)
   add_test(NAME e2e.posix.${case}
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/posix_terminal_test.sh ${case} $<TARGET_FILE:nelmo_app>)

@@ -1148,6 +1148,35 @@ history_signal_while_viewing)
     expect_status 143
     mouse_is "0 0" || fail "mouse reports left on: $(mouse_flags)"
     ;;
+job_control_stops)
+    # SIGTSTP, SIGTTIN and SIGTTOU, sent as a job-control shell's user would: the user's
+    # terminal is given back as at the exit (main screen) and the program stops; fg takes the
+    # terminal again and paints the screen afresh; the quit key then ends it with status 0.
+    tmux -L "$socket" -f /dev/null new-session -d -s nelmo -x 100 -y 30 \
+        "env PS1='job-shell\$ ' HOME='$work' TERM=xterm-256color bash --noprofile --norc -i"
+    wait_until "the shell" shows 'job-shell$'
+    keys "cd '$work'; '$nelmo' --com1 'exec:echo JOB-READY; exec sleep 600'" Enter
+    wait_past_notice "the terminal" JOB-READY
+    pid=$(pgrep -P "$(tmux -L "$socket" list-panes -t nelmo -F '#{pane_pid}')" -x nelmo) ||
+        fail "no nelmo below the shell"
+    alternate() { [[ $(tmux -L "$socket" display-message -p -t nelmo '#{alternate_on}') == "$1" ]]; }
+    round=0
+    for signal in TSTP TTIN TTOU; do
+        round=$((round + 1))
+        kill -s "$signal" "$pid"
+        wait_until "the stop by SIG$signal" shows_times Stopped "$round"
+        wait_until "the main screen after SIG$signal" alternate 0
+        keys "fg" Enter
+        wait_until "the terminal again after fg" alternate 1
+        wait_until "the screen painted again" shows JOB-READY
+        shows "ON LINE" || fail "no status line after fg"
+    done
+    keys "C-]" F8
+    wait_until "the end" shows "NELMO Terminated..."
+    alternate 0 || fail "left on the alternate screen"
+    keys 'echo "FG-STATUS=$?"' Enter
+    wait_until "the status" shows "FG-STATUS=0"
+    ;;
 history_quit_while_viewing)
     # The quit key ends the program from the history view, as from anywhere.
     history_of_seq

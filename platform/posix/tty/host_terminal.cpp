@@ -23,6 +23,7 @@ struct SavedTerminal {
     volatile sig_atomic_t termination = 0;
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t continued = 0;
+    volatile sig_atomic_t stop = 0; // SIGTSTP, SIGTTIN or SIGTTOU asked the program to stop
     int wake_read = -1;
     int wake_write = -1;
 };
@@ -42,6 +43,8 @@ constexpr std::array termination_signals{SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,  SI
                                          SIGUSR2, SIGALRM, SIGPOLL, SIGPROF,  SIGVTALRM,
                                          SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT};
 constexpr std::array crash_signals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// The job control's stops: the terminal is given back before the program stops.
+constexpr std::array stop_signals{SIGTSTP, SIGTTIN, SIGTTOU};
 
 void write_all(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -50,6 +53,9 @@ void write_all(int fd, const char* data, std::size_t size) {
             data += n;
             size -= static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
+            // A write from the background is refused with SIGTTOU each time it is tried: the
+            // stop it asks for comes first, and a full paint follows the continue.
+            if (saved_terminal.stop != 0) return;
             continue;
         } else if (n < 0 && errno == EAGAIN) {
             pollfd p{fd, POLLOUT, 0};
@@ -96,6 +102,13 @@ extern "C" void on_continue(int) {
     errno = saved_errno;
 }
 
+extern "C" void on_stop(int signal_number) {
+    const int saved_errno = errno;
+    if (saved_terminal.stop == 0) saved_terminal.stop = signal_number;
+    wake();
+    errno = saved_errno;
+}
+
 extern "C" void on_crash(int signal_number) {
     restore_from_handler();
     ::signal(signal_number, SIG_DFL);
@@ -119,6 +132,10 @@ void install_signal_handlers() {
         handle(s, on_crash, SA_RESETHAND | SA_NODEFER);
     handle(SIGWINCH, on_resize, SA_RESTART);
     handle(SIGCONT, on_continue, SA_RESTART);
+    // Without SA_RESTART: a read or write of the terminal from the background, refused with
+    // SIGTTIN or SIGTTOU, returns instead of being tried again into the same signal.
+    for (const int s : stop_signals)
+        handle(s, on_stop, 0);
     handle(SIGPIPE, SIG_IGN, 0);
 }
 
@@ -171,11 +188,49 @@ std::string HostTerminal::enter() {
     return {};
 }
 
-void HostTerminal::reapply_raw_mode() {
-    if (!active_) return;
+void HostTerminal::take_back() {
     const termios raw = raw_mode(saved_terminal.original);
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
     write(enter_sequence);
+    write(key_reports_on);
+}
+
+bool HostTerminal::in_foreground() {
+    return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
+}
+
+// From the background the terminal belongs to the shell: it is neither put back nor touched.
+// SIGTTOU is held off meanwhile, so that a restore from a group that has just lost the
+// terminal is not itself stopped half-way.
+void HostTerminal::stop_if_asked() {
+    const int signal_number = saved_terminal.stop;
+    if (signal_number == 0) return;
+    saved_terminal.stop = 0;
+    if (active_ && in_foreground()) {
+        sigset_t ttou{};
+        sigset_t before{};
+        sigemptyset(&ttou);
+        sigaddset(&ttou, SIGTTOU);
+        ::sigprocmask(SIG_BLOCK, &ttou, &before);
+        restore();
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        given_back_ = true;
+    }
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+    handle(signal_number, on_stop, 0);
+}
+
+bool HostTerminal::continue_if_continued() {
+    if (saved_terminal.continued == 0) return false;
+    saved_terminal.continued = 0;
+    if (given_back_ && !in_foreground()) return false;
+    if (!active_ && !given_back_) return false;
+    given_back_ = false;
+    saved_terminal.saved = 1;
+    active_ = true;
+    take_back();
+    return true;
 }
 
 void HostTerminal::restore() {
@@ -231,12 +286,6 @@ int HostTerminal::termination_signal() {
 bool HostTerminal::take_resized() {
     if (saved_terminal.resized == 0) return false;
     saved_terminal.resized = 0;
-    return true;
-}
-
-bool HostTerminal::take_continued() {
-    if (saved_terminal.continued == 0) return false;
-    saved_terminal.continued = 0;
     return true;
 }
 

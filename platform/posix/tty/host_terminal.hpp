@@ -43,12 +43,20 @@ class HostTerminal {
     static int termination_signal();
     // A SIGWINCH or SIGCONT arrived since the last call.
     static bool take_resized();
-    static bool take_continued();
-    // Raw mode again after the program was stopped and continued.
-    void reapply_raw_mode();
+    // After SIGTSTP, SIGTTIN or SIGTTOU: the terminal given back as restore() does, then the
+    // program stopped by that signal; returns once it is continued.
+    void stop_if_asked();
+    // After SIGCONT: raw mode, the alternate screen and the key reports again, if the terminal
+    // was taken (or given back by a stop) and the program is in the foreground. True when so:
+    // the screen is to be painted afresh.
+    bool continue_if_continued();
 
   private:
+    static bool in_foreground();
+    void take_back();
+
     bool active_ = false;
+    bool given_back_ = false; // by a stop, to be taken again at the continue
 };
 
 } // namespace nelmo::platform::posix
