@@ -131,6 +131,9 @@ TransferFrontend::~TransferFrontend() {
 }
 
 bool TransferFrontend::take(Key key) {
+    // Ctrl-F8 is the terminal's whatever the transfer does: it ends the program, and with it
+    // the protocol program.
+    if (key == Key{0, platform::scan::ctrl_f8}) return next_ != nullptr && next_->take(key);
     const TimePoint now = platform::posix::steady_now();
     switch (state_) {
     case State::idle: break;

@@ -191,6 +191,20 @@ cancel_receive)
     wait_until "sz to end" status_set sz.status
     status_is sz.status 0 && fail "sz ended as if the transfer were complete"
     ;;
+quit_during_receive)
+    # The quit key ends the program in the middle of a transfer too, and the protocol
+    # program with it.
+    make_files host
+    mkdir down
+    start --download-dir "$work/down" --com1 "exec:cd host; python3 $here/gated_relay.py from 200000 $work -- sz -q big.bin; exec sleep 600"
+    wait_until "the transfer window" shows "Ctrl-C or Ctrl-X cancels"
+    wait_until "the host to stop in the middle" test -e held
+    keys C-] F8
+    wait_until "nelmo to end" test -s "$work/status"
+    [[ $(cat "$work/status") == 0 ]] || fail "exit status $(cat "$work/status")"
+    receiving() { pgrep -x rz >/dev/null && pgrep -x rz | xargs -r -n1 sh -c 'readlink /proc/$0/cwd' | grep -qF "$work"; }
+    wait_until "rz to end" eval '! receiving'
+    ;;
 cancel_send)
     # The host's rz takes 200 kB and no more; Ctrl-X ends sz, rz is told and ends.
     make_files host
