@@ -1153,7 +1153,7 @@ job_control_stops)
     # terminal is given back as at the exit (main screen) and the program stops; fg takes the
     # terminal again and paints the screen afresh; the quit key then ends it with status 0.
     tmux -L "$socket" -f /dev/null new-session -d -s nelmo -x 100 -y 30 \
-        "env PS1='job-shell\$ ' HOME='$work' TERM=xterm-256color bash --noprofile --norc -i"
+        "env PS1='job-shell\$ ' HOME='$work' HISTFILE=/dev/null TERM=xterm-256color bash --noprofile --norc -i"
     wait_until "the shell" shows 'job-shell$'
     keys "cd '$work'; '$nelmo' --com1 'exec:echo JOB-READY; exec sleep 600'" Enter
     wait_past_notice "the terminal" JOB-READY
