@@ -16,7 +16,7 @@ work=$(mktemp -d)
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 source "$(dirname "$0")/lib.sh"
 cd "$work"
-mkdir host down up
+mkdir host down
 head -c "$bytes" /dev/urandom >host/file.bin
 
 now() { date +%s.%N; }
@@ -28,17 +28,18 @@ check() {
     rm -f "$1"
 }
 
-# sz and rz between themselves: $1 on the slave side, $2 on the master side.
+# sz and rz between themselves: $1 on the slave side, $2 on the master side (socat's SYSTEM
+# addresses, run by the shell).
 lrzsz() {
     local t0 t1
     t0=$(now)
-    socat EXEC:"$1",pty,raw,echo=0 EXEC:"$2",nofork >/dev/null 2>&1
+    socat SYSTEM:"$1",pty,raw,echo=0 SYSTEM:"$2",nofork >/dev/null 2>&1
     t1=$(now)
     check down/file.bin
     elapsed "$t0" "$t1"
 }
-lrzsz_sz_on_slave() { lrzsz "sh -c 'cd host && exec sz -q file.bin'" "sh -c 'cd down && exec rz -q'"; }
-lrzsz_rz_on_slave() { lrzsz "sh -c 'cd down && exec rz -q'" "sh -c 'cd host && exec sz -q file.bin'"; }
+lrzsz_sz_on_slave() { lrzsz "exec sz -q host/file.bin" "cd down && exec rz -q"; }
+lrzsz_rz_on_slave() { lrzsz "cd down && exec rz -q" "exec sz -q host/file.bin"; }
 
 # nelmo with the host script $1 on its program line, past the notice screen.
 nelmo_start() {
@@ -76,7 +77,7 @@ nelmo_receives() {
 
 # The host's rz opens the send prompt; the file is named and sent with the Enter.
 nelmo_sends() {
-    nelmo_start "cd up; rz -q; date +%s.%N >../t1; exec sleep 600" "Files:"
+    nelmo_start "cd down; rz -q; date +%s.%N >../t1; exec sleep 600" "Files:"
     tmux -L "$socket" send-keys -t bench -l host/file.bin
     wait_past_notice bench "Files: host/file.bin"
     local t0
@@ -87,7 +88,7 @@ nelmo_sends() {
     took=$(elapsed "$t0" "$(cat t1)")
     wait_past_notice bench "ZMODEM send: complete" 200
     nelmo_stop
-    check up/file.bin
+    check down/file.bin
     echo "$took"
 }
 

@@ -143,8 +143,7 @@ void PosixLine::send_from_program(std::span<const std::uint8_t> bytes) {
         for (const std::uint8_t byte : bytes)
             tap_->sent(byte, now);
     }
-    for (const std::uint8_t byte : bytes)
-        encode(byte);
+    encode_all(bytes);
     flush_output();
 }
 
@@ -239,19 +238,29 @@ void PosixLine::pace_transmitter() {
     if (!draining_ && output_.empty() && fd_ >= 0) transmitter_interrupt_ = true;
 }
 
+// What a write took stays at the front of the buffer until the rest has gone too, or is more
+// than half of it: a program's stream of megabytes is not moved up after every write.
 void PosixLine::flush_output() {
-    while (!output_.empty() && fd_ >= 0) {
-        const ssize_t n = ::write(fd_, output_.data(), output_.size());
+    while (output_written_ < output_.size() && fd_ >= 0) {
+        const ssize_t n =
+            ::write(fd_, output_.data() + output_written_, output_.size() - output_written_);
         if (n > 0) {
             bytes_out_ += static_cast<std::uint64_t>(n);
-            output_.erase(output_.begin(), output_.begin() + n);
-            if (output_.empty()) {
+            output_written_ += static_cast<std::size_t>(n);
+            if (output_written_ == output_.size()) {
+                output_.clear();
+                output_written_ = 0;
                 transmitter_interrupt_ = true;
                 output_drained();
             }
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && errno == EAGAIN) {
+            if (output_written_ > output_.size() / 2) {
+                output_.erase(output_.begin(),
+                              output_.begin() + static_cast<std::ptrdiff_t>(output_written_));
+                output_written_ = 0;
+            }
             return;
         } else {
             lost();

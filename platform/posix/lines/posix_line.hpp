@@ -117,7 +117,7 @@ class PosixLine : public SerialLine {
     // Bytes that go out through the line's layer (telnet escapes IAC), written as far as the
     // line takes them now.
     void send_from_program(std::span<const std::uint8_t> bytes);
-    std::size_t output_waiting() const { return output_.size(); }
+    std::size_t output_waiting() const { return output_.size() - output_written_; }
     bool is_up() const { return fd_ >= 0; }
     // While on, what arrives is searched for a host's ZMODEM start: the bytes before it go to
     // the terminal, the line holds those from it on and is read no further until a program
@@ -145,10 +145,15 @@ class PosixLine : public SerialLine {
     virtual std::size_t decode(std::span<const std::uint8_t> raw, std::span<SerialEvent> events);
     // Output hook: the bytes that carry `byte` on the line (a telnet line escapes IAC).
     virtual void encode(std::uint8_t byte);
+    // The same for a run of bytes; a line that encodes nothing takes them as they are.
+    virtual void encode_all(std::span<const std::uint8_t> bytes) { queue_output(bytes); }
     // Bytes for the line that no transmitted byte asked for (protocol replies).
     void queue_output(std::span<const std::uint8_t> bytes);
     // Drops what the line has not taken yet (a connection that is gone).
-    void discard_output() { output_.clear(); }
+    void discard_output() {
+        output_.clear();
+        output_written_ = 0;
+    }
     // The line has taken everything given to it.
     virtual void output_drained() {}
     // Bytes the OS holds that the line has not sent yet, for a line whose transmitter is a
@@ -189,6 +194,7 @@ class PosixLine : public SerialLine {
     std::size_t event_count_ = 0;
     std::size_t event_next_ = 0;
     std::vector<std::uint8_t> output_;
+    std::size_t output_written_ = 0; // of output_, from the front
     ModemDeltas deltas_;
     std::uint64_t bytes_in_ = 0;
     std::uint64_t bytes_out_ = 0;

@@ -19,6 +19,10 @@ class TelnetLine : public NetworkLine {
   protected:
     std::size_t decode(std::span<const std::uint8_t> raw, std::span<SerialEvent> events) override;
     void encode(std::uint8_t byte) override;
+    void encode_all(std::span<const std::uint8_t> bytes) override {
+        for (const std::uint8_t byte : bytes)
+            encode(byte);
+    }
     void output_drained() override { in_flight_.clear(); }
     void connected() override;
     void disconnected() override;

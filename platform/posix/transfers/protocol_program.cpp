@@ -20,10 +20,15 @@ bool is_executable(const std::string& path) {
            ::access(path.c_str(), X_OK) == 0;
 }
 
+// A file moves in pieces of this size at most, so a wake-up moves a lot of it; a system that
+// allows less keeps its own size.
+constexpr int pipe_size = 1 << 20;
+
 // A pipe with both ends closed on exec; ours does not block.
 bool make_pipe(std::array<int, 2>& ends, int ours) {
     if (::pipe2(ends.data(), O_CLOEXEC) != 0) return false;
     ::fcntl(ends[ours], F_SETFL, ::fcntl(ends[ours], F_GETFL) | O_NONBLOCK);
+    ::fcntl(ends[ours], F_SETPIPE_SZ, pipe_size);
     return true;
 }
 
