@@ -243,7 +243,9 @@ void TransferFrontend::accept_prompt(TimePoint now) {
         return;
     }
     std::vector<std::string> argv = command_;
-    argv.insert(argv.end(), names.begin(), names.end());
+    // A name that starts with a dash is a file, not an option of the program.
+    for (const auto& name : names)
+        argv.push_back(name.starts_with('-') ? "./" + name : name);
     run(std::move(argv), now);
 }
 
