@@ -42,9 +42,9 @@ start() {
     answer_notice
 }
 
-# The pane shows $1; then the terminal answers a command typed to the host.
-usable() {
-    wait_until "'$1'" shows "$1"
+# The terminal answers a command typed to the host; once the host's program has ended, as
+# what is typed before would go to it.
+answers() {
     raw_keys 'echo ALIVE-$((6*7))'
     keys Enter
     wait_until "the host's answer" shows ALIVE-42
@@ -145,9 +145,10 @@ exec_receive)
     make_files host
     mkdir down
     start --download-dir "$work/down" --com1 "exec:cd host; sz -q big.bin small.bin notes.txt; echo \$? >$work/sz.status; exec sh"
-    usable "ZMODEM receive: complete in $work/down"
+    wait_until "the end of the receive" shows "ZMODEM receive: complete in $work/down"
     same_files host down
-    status_is sz.status 0 || fail "sz: $(cat sz.status)"
+    wait_until "sz to end" status_is sz.status 0
+    answers
     ;;
 exec_send)
     # rz on the program line opens the send prompt by its ZRINIT.
@@ -155,9 +156,10 @@ exec_send)
     mkdir up
     start --com1 "exec:cd $work/up; rz -q; echo \$? >$work/rz.status; exec sh"
     send_by_tab
-    usable "ZMODEM send: complete"
+    wait_until "the end of the send" shows "ZMODEM send: complete"
     same_files host up
-    status_is rz.status 0 || fail "rz: $(cat "$work/rz.status")"
+    wait_until "rz to end" status_is rz.status 0
+    answers
     ;;
 commands_without_auto_start)
     # With --zmodem-auto off the host's headers are only text; the commands start by hand.
@@ -175,8 +177,10 @@ commands_without_auto_start)
     wait_until "the send prompt" shows "Files:"
     raw_keys 'host/small.bin host/notes.txt'
     keys Enter
-    usable "ZMODEM send: complete"
+    wait_until "the end of the send" shows "ZMODEM send: complete"
     cmp host/small.bin up/small.bin || fail "small.bin differs on the way up"
+    wait_until "rz to end" status_is rz.status 0
+    answers
     ;;
 cancel_receive)
     # The host's sz stops after 200 kB; Ctrl-C ends rz, sz is told and ends, and the terminal
@@ -187,9 +191,10 @@ cancel_receive)
     wait_until "the transfer window" shows "Ctrl-C or Ctrl-X cancels"
     wait_until "the host to stop in the middle" test -e held
     keys C-c
-    usable "ZMODEM receive: cancelled"
+    wait_until "the cancel" shows "ZMODEM receive: cancelled"
     wait_until "sz to end" status_set sz.status
     status_is sz.status 0 && fail "sz ended as if the transfer were complete"
+    answers
     ;;
 quit_during_receive)
     # The quit key ends the program in the middle of a transfer too, and the protocol
@@ -216,9 +221,10 @@ cancel_send)
     wait_until "the host to stop in the middle" test -e "$work/held"
     keys C-x
     touch "$work/release"
-    usable "ZMODEM send: cancelled"
+    wait_until "the cancel" shows "ZMODEM send: cancelled"
     wait_until "rz to end" status_set rz.status
     status_is rz.status 0 && fail "rz ended as if the transfer were complete"
+    answers
     ;;
 ser2net_tcp)
     ser2net_start
@@ -267,9 +273,10 @@ ymodem_batch)
     wait_until "the send prompt" shows "YMODEM send"
     raw_keys 'host/big.bin host/small.bin host/notes.txt'
     keys Enter
-    usable "YMODEM send: complete"
+    wait_until "the end of the send" shows "YMODEM send: complete"
     wait_until "rb to end" status_is rb.status 0
     same_files host up
+    answers
     ;;
 xmodem_1k)
     # XMODEM-1K by the configured commands: sx -k sends, rx receives under the name asked for.
@@ -289,16 +296,18 @@ xmodem_1k)
     wait_until "the send prompt" shows "XMODEM-1K send (sx -k)"
     raw_keys 'host/data.bin'
     keys Enter
-    usable "XMODEM-1K send: complete"
+    wait_until "the end of the send" shows "XMODEM-1K send: complete"
     wait_until "rx to end" status_is rx.status 0
     cmp -n 100000 host/data.bin up/data.bin || fail "data.bin differs on the way up"
+    answers
     ;;
 missing_program)
     # A program that is not there is named, with the package that has it; nothing else
     # happens.
     start --receive-command /nonexistent/rz --com1 "exec:exec sh"
     keys C-] C-r
-    usable "rz: not found (it comes with the Debian package lrzsz"
+    wait_until "the message" shows "rz: not found (it comes with the Debian package lrzsz"
+    answers
     ;;
 *)
     echo "unknown case $case_name" >&2
