@@ -13,6 +13,7 @@ bytes=${2:-10000000}
 rounds=${3:-5}
 socket="nelmo-zmodem-bench-$$"
 work=$(mktemp -d)
+export XDG_CONFIG_HOME="$work/xdg" # the settings files stay here, not in the user's home
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 source "$(dirname "$0")/lib.sh"
 cd "$work"
