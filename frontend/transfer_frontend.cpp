@@ -263,12 +263,11 @@ void TransferFrontend::run(std::vector<std::string> argv, TimePoint now) {
     end_seen_.reset();
     answered_fin_at_.reset();
     over_and_out_ = 0;
+    killed_ = false;
     state_ = State::running;
     changed();
 }
 
-// lrzsz answers SIGTERM by sending the far side its cancel; the cancel sequence follows once
-// the program has gone, for any other program.
 void TransferFrontend::cancel(TimePoint now) {
     program_->end();
     give_up_ = now + end_grace;
@@ -409,7 +408,10 @@ void TransferFrontend::pump_running(TimePoint now) {
     finish(outcome(*status), now);
 }
 
-// The program's last words (its cancel) still go out; what the host sends is dropped.
+// The program's last words (its cancel) still go out; what the host sends is dropped. lrzsz's
+// programs answer SIGTERM with the cancel themselves; another program, or one that had to be
+// killed, is followed by ours. Ours is not sent after lrzsz's own: a far side that has ended
+// by then would leave the rest in its shell's input line.
 void TransferFrontend::pump_ending(TimePoint now) {
     for (int round = 0; round < pump_rounds; ++round) {
         bool moved = line_->take_for_program(buffer_) > 0;
@@ -421,13 +423,14 @@ void TransferFrontend::pump_ending(TimePoint now) {
     if (program_->exit_status()) {
         result_ =
             protocol_of(command_) + (kind_ == Kind::send ? " send" : " receive") + ": cancelled";
-        line_->send_from_program(cancel_sequence);
+        if (killed_ || family_of(command_) == nullptr) line_->send_from_program(cancel_sequence);
         quiet_since_ = now;
         give_up_ = now + longest_drain;
         state_ = State::draining;
         changed();
-    } else if (now >= give_up_) {
+    } else if (now >= give_up_ && !killed_) {
         program_->kill();
+        killed_ = true;
     }
 }
 

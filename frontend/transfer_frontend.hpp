@@ -124,6 +124,7 @@ class TransferFrontend final : public platform::posix::KeyDiversion {
     platform::posix::ZmodemStartDetector end_seen_{1u << platform::posix::zfin};
     std::optional<TimePoint> answered_fin_at_;
     int over_and_out_ = 0; // of the two 'O's
+    bool killed_ = false;  // the program did not end when asked
     TimePoint give_up_{};
     TimePoint quiet_since_{};
     std::string result_;
