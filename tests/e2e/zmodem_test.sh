@@ -114,9 +114,10 @@ network_both_ways() {
     mkdir -p "$work/down" "$work/up"
     start --download-dir "$work/down" --com1 "$1"
     far_end_both_ways
-    wait_until "the end of the receive" shows "ZMODEM receive: complete"
-    same_files "$work/host" "$work/down"
+    # The far end's rz follows its sz at once, and its send prompt may cover the receive's
+    # result before it is seen: the end of sz tells the receive is over.
     wait_until "sz to end" status_is sz.status 0
+    same_files "$work/host" "$work/down"
     send_by_tab
     wait_until "the end of the send" shows "ZMODEM send: complete"
     wait_until "rz to end" status_is rz.status 0
