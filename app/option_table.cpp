@@ -154,6 +154,17 @@ std::string set_log_timing(Options& options, std::string_view value) {
     return set_log_file(options.platform.log.timing, value, "log-timing");
 }
 
+std::string set_log_text(Options& options, std::string_view value) {
+    return set_log_file(options.platform.log.text, value, "log-text");
+}
+
+std::string set_timestamp(Options& options, std::string_view value) {
+    const auto format = platform::timestamp_format(value);
+    if (!format) return "invalid format " + quoted(value) + " for --timestamp (iso, time, delta)";
+    options.platform.log.stamps = *format;
+    return {};
+}
+
 std::string set_host(Options& options, std::string_view value) {
     return choose_host(options.host_choice, value);
 }
@@ -407,6 +418,20 @@ constexpr OptionRow rows[] = {
              "`scriptreplay -t FILE LOG` plays it; the log then opens with one header line, "
              "and both start afresh",
      .kind = ValueKind::file},
+    {.name = "log-text",
+     .value_name = "FILE",
+     .apply = set_log_text,
+     .help = "append the session as text to FILE: each line of the screen that a line feed "
+             "completed, once it scrolls off or at the end, after the time the line feed left "
+             "it; full-screen programs' screens are not in it",
+     .kind = ValueKind::file},
+    {.name = "timestamp",
+     .value_name = "FORMAT",
+     .apply = set_timestamp,
+     .help = "the times of --log-text: time (08:30:01.123, the default), iso "
+             "(2027-01-02T08:30:01.123) or delta (+1.250, seconds since the line before)",
+     .kind = ValueKind::word,
+     .choices = "iso time delta"},
     {.name = "host",
      .value_name = "KIND",
      .apply = set_host,

@@ -77,7 +77,7 @@ std::optional<platform::posix::LineFormat> line_format(const Options& options) {
 // The log files must be different files, and a timing file times a log.
 std::string check_log(const platform::posix::SessionLogOptions& log) {
     if (!log.timing.empty() && log.received.empty()) return "option '--log-timing' needs --log";
-    const std::string* names[] = {&log.received, &log.sent, &log.timing};
+    const std::string* names[] = {&log.received, &log.sent, &log.timing, &log.text};
     for (std::size_t i = 0; i < std::size(names); ++i) {
         for (std::size_t j = i + 1; j < std::size(names); ++j) {
             if (!names[i]->empty() && *names[i] == *names[j]) {

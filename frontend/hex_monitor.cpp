@@ -2,8 +2,6 @@
 #include "platform/control_codes.hpp"
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 
 namespace nelmo::frontend {
 
@@ -89,22 +87,6 @@ const PageCells& HexMonitor::frame() {
     field.resize(field_width, ' ');
     put_text(bottom, field, field_attribute);
     return frame_;
-}
-
-std::string time_of_day_mark(TimePoint at) {
-    using namespace std::chrono;
-    const auto wall = system_clock::now().time_since_epoch() +
-                      duration_cast<system_clock::duration>(at.time_since_epoch() -
-                                                            steady_clock::now().time_since_epoch());
-    const auto millis = duration_cast<milliseconds>(wall).count();
-    const std::time_t seconds = static_cast<std::time_t>(millis / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    std::array<char, 16> text{};
-    const std::size_t n = std::strftime(text.data(), text.size(), "%H:%M:%S", &local);
-    std::string mark(text.data(), n);
-    const auto fraction = std::to_string(1000 + millis % 1000);
-    return mark + "." + fraction.substr(1);
 }
 
 std::span<const PrefixHelp> hex_monitor_help() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "frontend/line_traffic.hpp"
+#include "frontend/time_mark.hpp"
 #include "platform/posix/keys/key_decoder.hpp"
 
 #include <functional>
@@ -43,9 +44,6 @@ class HexMonitor final : public platform::posix::KeyDiversion {
     std::uint64_t generation_ = 0;
     platform::PageCells frame_{};
 };
-
-// The time of day of a moment on the steady clock, HH:MM:SS.mmm, for the monitor's marks.
-std::string time_of_day_mark(platform::TimePoint at);
 
 // One line of the key list that `--help` shows.
 std::span<const platform::posix::PrefixHelp> hex_monitor_help();

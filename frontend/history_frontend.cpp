@@ -54,7 +54,11 @@ void HistoryFrontend::reapply() {
 
 void HistoryFrontend::open_view() {
     const auto characters = video_.characters(terminal_page);
-    view_.open(video_.cells(terminal_page), video_.get_cursor(terminal_page), &characters);
+    std::array<std::optional<TimePoint>, HistoryView::rows> completed{};
+    for (int row = 0; row < HistoryView::rows; ++row)
+        completed[row] = video_.completed_at(row);
+    view_.open(video_.cells(terminal_page), video_.get_cursor(terminal_page), &characters,
+               completed);
     keys_.set_mouse_reports(true);
     host_.write(mouse_on);
 }

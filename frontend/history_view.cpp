@@ -30,6 +30,7 @@ constexpr PrefixHelp view_lines[] = {
     {"/ or ?, a text, Enter", "search forward or back; n and N repeat"    },
     {"v, then moves",         "start a selection and extend it"           },
     {"y or Enter",            "copy the selection to the clipboard, leave"},
+    {"t",                     "each line's time in a gutter, on or off"   },
     {"Esc or q",              "leave the view"                            },
     {"the mouse wheel",       "three lines back or forward"               },
 };
@@ -84,6 +85,7 @@ const HistoryView::KeyRow HistoryView::key_rows[] = {
     {Key{enter, 0},                              &HistoryView::copy_selection        },
     {Key{escape, 0},                             &HistoryView::leave                 },
     {character('q'),                             &HistoryView::leave                 },
+    {character('t'),                             &HistoryView::toggle_times          },
 };
 
 std::span<const PrefixHelp> history_view_help() {
@@ -91,10 +93,12 @@ std::span<const PrefixHelp> history_view_help() {
 }
 
 void HistoryView::open(const PageCells& screen, CursorPosition cursor,
-                       const PageCharacters* characters) {
+                       const PageCharacters* characters,
+                       const std::array<std::optional<TimePoint>, rows>& completed) {
     open_ = true;
     end_ = history_.end();
     std::copy_n(screen.begin(), rows, screen_.begin());
+    screen_times_ = completed;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < screen_columns; ++c) {
             screen_characters_[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
@@ -404,11 +408,13 @@ void HistoryView::compose(const Row& status_row, PageCells& frame) {
     for (int r = 0; r < rows; ++r) {
         const std::uint64_t n = top_ + static_cast<std::uint64_t>(r);
         const Row& source = line(n);
-        for (int c = 0; c < screen_columns; ++c) {
-            Cell cell = source[c];
-            if (highlighted(ViewPosition{n, c})) cell.attribute = reversed(cell.attribute);
+        const int gutter = times_shown_ ? gutter_width : 0;
+        for (int c = gutter; c < screen_columns; ++c) {
+            Cell cell = source[c - gutter];
+            if (highlighted(ViewPosition{n, c - gutter})) cell.attribute = reversed(cell.attribute);
             frame[r][c] = cell;
         }
+        if (times_shown_) put_gutter(n, frame[r]);
     }
     compose_bottom_row(status_row, frame[rows]);
 }
@@ -427,13 +433,35 @@ void HistoryView::compose_bottom_row(const Row& status_row, Row& out) const {
     put_text(out, 0, field, field_attribute);
 }
 
+// The time a line was completed: kept with it in the history, or taken from the screen's rows
+// when the view opened.
+std::optional<TimePoint> HistoryView::line_time(std::uint64_t number) const {
+    if (number >= end_) return screen_times_[static_cast<std::size_t>(number - end_)];
+    if (!history_.holds(number)) return std::nullopt;
+    return history_.completed_at(number);
+}
+
+void HistoryView::put_gutter(std::uint64_t number, Row& out) const {
+    const auto time = line_time(number);
+    std::string text = time ? mark_(*time).substr(0, gutter_width - 1) : "";
+    text.resize(gutter_width, ' ');
+    put_text(out, 0, text, normal_video);
+}
+
+void HistoryView::toggle_times(ViewOutcome&) {
+    times_shown_ = !times_shown_;
+    ++generation_;
+}
+
 CursorPosition HistoryView::cursor_on_screen() const {
     if (prompting_) {
         return CursorPosition{rows,
                               std::min(1 + static_cast<int>(prompt_text_.size()), last_column)};
     }
     const std::uint64_t row = cursor_.line >= top_ ? cursor_.line - top_ : 0;
-    return CursorPosition{static_cast<int>(std::min<std::uint64_t>(row, rows - 1)), cursor_.column};
+    const int column = cursor_.column + (times_shown_ ? gutter_width : 0);
+    return CursorPosition{static_cast<int>(std::min<std::uint64_t>(row, rows - 1)),
+                          std::min(column, last_column)};
 }
 
 std::string HistoryView::field_text() const {

@@ -3,12 +3,14 @@
 // emulator goes on behind it; the view reads the history and changes nothing.
 #pragma once
 
+#include "frontend/time_mark.hpp"
 #include "platform/history.hpp"
 #include "platform/platform.hpp"
 #include "platform/posix/keys/key_decoder.hpp"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,14 +50,23 @@ class HistoryView {
     static constexpr int page_lines = rows;
     static constexpr int wheel_lines = 3;
 
-    explicit HistoryView(const History& history) : history_(history) {}
+    explicit HistoryView(const History& history) : HistoryView(history, time_of_day_mark) {}
 
     bool is_open() const { return open_; }
+    // The text of a line's time in the gutter (HH:MM:SS first).
+    using Mark = std::function<std::string(platform::TimePoint)>;
+    static constexpr int gutter_width = 9; // "HH:MM:SS "
+
+    explicit HistoryView(const History& history, Mark mark)
+        : history_(history), mark_(std::move(mark)) {}
+
     // Opens over the terminal screen's rows 0-23, the cursor where the screen's cursor is.
     // `characters`, when given, are what the host sent for the screen's cells (see
-    // VideoMemory::characters); the copy gives them back.
+    // VideoMemory::characters); the copy gives them back. `completed` holds when a line feed
+    // left each of those rows.
     void open(const PageCells& screen, CursorPosition cursor,
-              const PageCharacters* characters = nullptr);
+              const PageCharacters* characters = nullptr,
+              const std::array<std::optional<platform::TimePoint>, rows>& completed = {});
     ViewOutcome handle(Key key);
     // Closes it whatever it was doing (a search prompt included).
     ViewOutcome close();
@@ -105,6 +116,9 @@ class HistoryView {
     void toggle_selection(ViewOutcome&);
     void copy_selection(ViewOutcome&);
     void leave(ViewOutcome&);
+    void toggle_times(ViewOutcome&);
+    std::optional<platform::TimePoint> line_time(std::uint64_t number) const;
+    void put_gutter(std::uint64_t number, Row& out) const;
 
     void prompt_key(Key key, ViewOutcome& outcome);
     void search(bool forward, ViewOutcome& outcome);
@@ -116,7 +130,10 @@ class HistoryView {
     void compose_bottom_row(const Row& status_row, Row& out) const;
 
     const History& history_;
+    Mark mark_;
     bool open_ = false;
+    bool times_shown_ = false;
+    std::array<std::optional<platform::TimePoint>, rows> screen_times_{};
     std::uint64_t end_ = 0; // History::end() when the view opened
     std::array<Row, rows> screen_{};
     std::array<RowCharacters, rows> screen_characters_{};

@@ -13,18 +13,22 @@ void History::set_limit(std::size_t limit) {
     originals_.clear();
     originals_.shrink_to_fit();
     rows_.reserve(limit);
+    times_.clear();
+    times_.shrink_to_fit();
+    times_.reserve(limit);
     limit_ = limit;
     kept_ = 0;
 }
 
 // The notes go to the place of the line's row; a line left out leaves them for the next one.
-void History::keep(const Row& row, const OriginalRow& originals) {
+void History::keep(const Row& row, const OriginalRow& originals,
+                   std::optional<TimePoint> completed) {
     if (limit_ == 0) return;
     const bool any = std::any_of(originals.begin(), originals.end(),
                                  [](const CellOriginal& o) { return o.character != 0; });
     if (any && originals_.empty()) originals_.resize(limit_);
     if (!originals_.empty()) originals_[static_cast<std::size_t>(kept_ % limit_)] = originals;
-    keep(row);
+    keep(row, completed);
 }
 
 char32_t History::character(std::uint64_t number, int column) const {
@@ -35,7 +39,7 @@ char32_t History::character(std::uint64_t number, int column) const {
 }
 
 // The ring's rows are taken from the reserved space as it fills, then reused.
-void History::keep(const Row& row) {
+void History::keep(const Row& row, std::optional<TimePoint> completed) {
     if (limit_ == 0) return;
     if (leaving_out_) {
         if (spared_ == 0) {
@@ -46,8 +50,10 @@ void History::keep(const Row& row) {
     }
     if (rows_.size() < limit_) {
         rows_.push_back(row);
+        times_.push_back(completed);
     } else {
         rows_[static_cast<std::size_t>(kept_ % limit_)] = row;
+        times_[static_cast<std::size_t>(kept_ % limit_)] = completed;
     }
     ++kept_;
 }

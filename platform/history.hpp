@@ -4,10 +4,12 @@
 // and tell when the ring has dropped it.
 #pragma once
 
+#include "platform/time_point.hpp"
 #include "platform/video_memory.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace nelmo::platform {
@@ -18,10 +20,12 @@ class History {
     void set_limit(std::size_t limit);
     std::size_t limit() const { return limit_; }
 
-    void keep(const Row& row);
+    // `completed`: when the line feed left the line, none when not known.
+    void keep(const Row& row, std::optional<TimePoint> completed = std::nullopt);
     // With the characters the host sent for its cells where they show them only in part: kept
     // beside the line (room for them is taken once, at the first line that has any).
-    void keep(const Row& row, const OriginalRow& originals);
+    void keep(const Row& row, const OriginalRow& originals,
+              std::optional<TimePoint> completed = std::nullopt);
 
     // From now on only the next `spared` lines are kept (the lines on the screen when a
     // transfer starts); the lines after them are counted instead, so that the terminal's own
@@ -42,10 +46,15 @@ class History {
     }
     // The character a cell of a held line stands for.
     char32_t character(std::uint64_t number, int column) const;
+    // When the line of that number was completed, if known; it must be held.
+    std::optional<TimePoint> completed_at(std::uint64_t number) const {
+        return times_[static_cast<std::size_t>(number % limit_)];
+    }
 
   private:
     std::vector<Row> rows_;              // line n sits at n % limit_
     std::vector<OriginalRow> originals_; // beside rows_ once a line had any; else empty
+    std::vector<std::optional<TimePoint>> times_;
     std::size_t limit_ = 0;
     std::uint64_t kept_ = 0;
     bool leaving_out_ = false;

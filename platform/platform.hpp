@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/history.hpp"
+#include "platform/time_point.hpp"
 #include "platform/video_memory.hpp"
 
 #include <array>
@@ -15,9 +16,6 @@
 #include <string_view>
 
 namespace nelmo::platform {
-
-using Duration = std::chrono::nanoseconds;
-using TimePoint = std::chrono::time_point<std::chrono::steady_clock, Duration>;
 
 // One interrupt of the serial line, as the 8250's identification register names its cause.
 struct SerialEvent {

@@ -2,6 +2,7 @@
 
 #include "platform/cp437.hpp"
 #include "platform/history.hpp"
+#include "platform/platform.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -67,9 +68,34 @@ void fill_cells(std::span<Cell> cells, Cell value) {
 
 void VideoMemory::set_cursor(int page, int row, int column) {
     auto& cursor = pages_[clamp_page(page)].cursor;
+    const CursorPosition from = cursor;
     cursor.row = clamp(row, 0, screen_rows - 1);
     cursor.column = clamp(column, 0, screen_columns - 1);
+    if (clamp_page(page) == terminal_page && fed_a_line(from, cursor)) stamp_completed(from.row);
     ++generation_;
+}
+
+// A line feed takes the cursor one row down in its column (after a carriage return, column 0
+// to column 0), and the wrap at the margin from the last column to the first. A full-screen
+// program's jumps from row to row change the column, so its rows get no time.
+bool VideoMemory::fed_a_line(CursorPosition from, CursorPosition to) {
+    if (to.row != from.row + 1 || to.row > last_terminal_row) return false;
+    return to.column == from.column || (from.column == last_column && to.column == 0);
+}
+
+// Rows erased whole with the time of a line feed go to the observer first, so that clearing
+// the screen loses no completed line.
+void VideoMemory::erase_rows(Page& page, const Window& w, int from_row, int to_row,
+                             std::uint8_t fill_attribute) {
+    if (observer_ != nullptr && &page == &pages_[terminal_page] && w.left == 0 &&
+        w.right == last_column) {
+        for (int row = from_row; row <= to_row && row <= last_terminal_row; ++row) {
+            if (const auto completed = page.completed[page.order[row]]) {
+                observer_->line_left(page.row(row), *completed);
+            }
+        }
+    }
+    blank_rows(page, w, from_row, to_row, fill_attribute);
 }
 
 void VideoMemory::set_cursor_shape(std::uint16_t shape) {
@@ -85,6 +111,7 @@ void VideoMemory::select_page(int page) {
 void VideoMemory::blank_rows(Page& page, const Window& w, int from_row, int to_row,
                              std::uint8_t fill_attribute) {
     for (int row = from_row; row <= to_row; ++row) {
+        if (w.left == 0 && w.right == last_column) page.completed[page.order[row]].reset();
         fill_cells(std::span(page.row(row))
                        .subspan(std::size_t(w.left), std::size_t(w.right - w.left + 1)),
                    Cell{0x20, fill_attribute});
@@ -95,9 +122,20 @@ void VideoMemory::blank_rows(Page& page, const Window& w, int from_row, int to_r
 // on its last row: a line feed, IND, NEL or the wrap at the bottom of a whole-screen region.
 // Delete line also scrolls these rows, but from the cursor's row, which is then row 0.
 bool VideoMemory::pushes_off_the_top(const Window& w, int count) const {
-    return history_ != nullptr && visible_page_ == 0 && w.top == 0 &&
-           w.bottom == last_terminal_row && w.left == 0 && w.right == last_column && count > 0 &&
-           count <= last_terminal_row && pages_[0].cursor.row == last_terminal_row;
+    return visible_page_ == 0 && w.top == 0 && w.bottom == last_terminal_row && w.left == 0 &&
+           w.right == last_column && count > 0 && count <= last_terminal_row &&
+           pages_[0].cursor.row == last_terminal_row;
+}
+
+void VideoMemory::stamp_completed(int row) {
+    if (clock_ == nullptr) return;
+    auto& page = pages_[terminal_page];
+    page.completed[page.order[row]] = clock_->now();
+}
+
+std::optional<TimePoint> VideoMemory::completed_at(int row) const {
+    const auto& page = pages_[terminal_page];
+    return page.completed[page.order[clamp(row, 0, screen_rows - 1)]];
 }
 
 void VideoMemory::scroll_rows_up(Page& page, int top, int bottom, int count) {
@@ -114,7 +152,7 @@ void VideoMemory::blank_window(const Window& window, std::uint8_t fill_attribute
     const Window w = clamped(window);
     if (w.top > w.bottom || w.left > w.right) return;
     ++generation_;
-    blank_rows(pages_[visible_page_], w, w.top, w.bottom, fill_attribute);
+    erase_rows(pages_[visible_page_], w, w.top, w.bottom, fill_attribute);
 }
 
 void VideoMemory::scroll_up(const Window& window, int count, std::uint8_t fill_attribute) {
@@ -123,12 +161,20 @@ void VideoMemory::scroll_up(const Window& window, int count, std::uint8_t fill_a
     auto& page = pages_[visible_page_];
     const int height = w.bottom - w.top + 1;
     ++generation_;
+    // The line feed at the bottom completes the cursor's row; the rows leaving the top go to
+    // the history and the observer with the moment their own line feed left them.
     if (pushes_off_the_top(w, count)) {
-        for (int row = 0; row < count; ++row)
-            history_->keep(page.row(row), page.original_row(row));
+        stamp_completed(last_terminal_row);
+        for (int row = 0; row < count; ++row) {
+            const auto completed = page.completed[page.order[row]];
+            if (history_ != nullptr)
+                history_->keep(page.row(row), page.original_row(row), completed);
+            if (observer_ != nullptr)
+                observer_->line_left(page.row(row), completed.value_or(TimePoint{}));
+        }
     }
     if (count <= 0 || count >= height) {
-        blank_rows(page, w, w.top, w.bottom, fill_attribute);
+        erase_rows(page, w, w.top, w.bottom, fill_attribute);
         return;
     }
     if (w.left == 0 && w.right == screen_columns - 1) {
@@ -150,7 +196,7 @@ void VideoMemory::scroll_down(const Window& window, int count, std::uint8_t fill
     const int height = w.bottom - w.top + 1;
     ++generation_;
     if (count <= 0 || count >= height) {
-        blank_rows(page, w, w.top, w.bottom, fill_attribute);
+        erase_rows(page, w, w.top, w.bottom, fill_attribute);
         return;
     }
     if (w.left == 0 && w.right == screen_columns - 1) {

@@ -5,13 +5,16 @@
 #pragma once
 
 #include "platform/screen_geometry.hpp"
+#include "platform/time_point.hpp"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace nelmo::platform {
 
 class History;
+class Clock;
 
 struct Cell {
     std::uint8_t code = 0x20;
@@ -55,6 +58,13 @@ inline constexpr std::array<std::uint8_t, screen_rows> rows_in_order = [] {
         order[r] = static_cast<std::uint8_t>(r);
     return order;
 }();
+
+// Told of each line that leaves the top of the terminal screen, and when a line feed left it.
+class LineObserver {
+  public:
+    virtual ~LineObserver() = default;
+    virtual void line_left(const Row& row, TimePoint completed) = 0;
+};
 
 class VideoMemory {
   public:
@@ -105,6 +115,14 @@ class VideoMemory {
 
     // Where the lines that scroll off the top of the terminal screen go; none by default.
     void keep_history_in(History* history) { history_ = history; }
+    // The clock that stamps each row of the terminal page with the moment a line feed leaves
+    // it (the cursor going down from it, or the whole screen scrolling under it); none by
+    // default, and then no row has a time.
+    void stamp_lines_with(Clock* clock) { clock_ = clock; }
+    // Told of each line that leaves the top of the terminal screen; none by default.
+    void tell_lines_to(LineObserver* observer) { observer_ = observer; }
+    // When a line feed last left the terminal page's row, none since the row was blanked.
+    std::optional<TimePoint> completed_at(int row) const;
 
   private:
     // Rows are stored in any order: `order` names the stored row shown on each screen row, so a
@@ -113,6 +131,8 @@ class VideoMemory {
         PageCells rows{};
         std::array<OriginalRow, screen_rows> originals{}; // by stored row, as `rows`
         std::array<std::uint8_t, screen_rows> order = rows_in_order;
+        // By stored row, as `rows`: the moment a line feed left it, none since it was blanked.
+        std::array<std::optional<TimePoint>, screen_rows> completed{};
         CursorPosition cursor{};
         Row& row(int r) { return rows[order[r]]; }
         const Row& row(int r) const { return rows[order[r]]; }
@@ -121,17 +141,23 @@ class VideoMemory {
     };
     static int clamp_page(int page) { return page == 1 ? 1 : 0; }
     bool pushes_off_the_top(const Window& window, int count) const;
+    void stamp_completed(int row);
     // Every scroll up of whole rows of a page: rows top..bottom move up by count.
     static void scroll_rows_up(Page& page, int top, int bottom, int count);
     static void scroll_rows_down(Page& page, int top, int bottom, int count);
     static void blank_rows(Page& page, const Window& window, int from_row, int to_row,
                            std::uint8_t fill_attribute);
+    void erase_rows(Page& page, const Window& window, int from_row, int to_row,
+                    std::uint8_t fill_attribute);
+    static bool fed_a_line(CursorPosition from, CursorPosition to);
 
     std::array<Page, page_count> pages_{};
     std::uint16_t cursor_shape_ = 0x0607;
     int visible_page_ = 0;
     std::uint64_t generation_ = 0;
     History* history_ = nullptr;
+    Clock* clock_ = nullptr;
+    LineObserver* observer_ = nullptr;
 };
 
 } // namespace nelmo::platform

@@ -64,6 +64,21 @@ std::string log_header(const PosixOptions& options) {
     return header + "\n";
 }
 
+// The local time of day of moments of the steady clock, worked out once from where the two
+// clocks and the zone stand now.
+TextLog::Wall local_wall_clock(TimePoint steady) {
+    using namespace std::chrono;
+    const auto wall = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(wall);
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    const auto offset = duration_cast<nanoseconds>(wall.time_since_epoch()) -
+                        steady.time_since_epoch() + seconds(local.tm_gmtoff);
+    return [offset](TimePoint at) {
+        return floor<milliseconds>(sys_time<nanoseconds>(at.time_since_epoch() + offset));
+    };
+}
+
 void expire_escape(KeyDecoder& keys, Clock& clock) {
     if (keys.deadline()) keys.expire(clock.now());
 }
@@ -143,6 +158,7 @@ PosixPlatform::PosixPlatform(const PosixOptions& options)
         lines_[i]->set_on_chunk(on_line_chunk, this);
         lines_[i]->set_tap(this);
     }
+    video().stamp_lines_with(&clock_);
     keys_.set_escape_time(options.escape_time);
     keys_.set_xterm_keys(options.xterm_keys);
     machine_.equipment = equipment_word_for(options);
@@ -186,6 +202,11 @@ std::string PosixPlatform::open() {
         const std::string error = log_.open(options_.log, log_header(options_), clock_.now());
         if (!error.empty()) return error;
     }
+    if (!options_.log.text.empty()) {
+        text_log_.emplace(options_.log.stamps, local_wall_clock(clock_.now()),
+                          [this](std::string_view line) { log_.text(line); });
+        video().tell_lines_to(&*text_log_);
+    }
     for (const auto& line : lines_) {
         const std::string error = line->open();
         if (!error.empty()) return error;
@@ -216,6 +237,7 @@ std::string PosixPlatform::start_frontend() {
 
 std::string PosixPlatform::stop_frontend() {
     printer_.flush();
+    if (text_log_) text_log_->finish(video());
     const std::string log_words = log_.close();
     host_.restore();
     std::string words = without_carriage_returns(exit_text_);

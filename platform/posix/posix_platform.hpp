@@ -21,6 +21,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,7 @@ class PosixPlatform final : public Platform, private frontend::SessionHooks, pri
     PageCells overlay_frame_{};
     std::uint64_t painted_transfer_generation_ = 0;
     SessionLog log_;
+    std::optional<TextLog> text_log_;
     frontend::Notice notice_;
     PageCells notice_frame_{};
     std::uint64_t painted_notice_generation_ = 0;

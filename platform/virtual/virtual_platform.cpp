@@ -477,6 +477,7 @@ std::optional<std::uint64_t> VirtualFiles::free_space(std::uint8_t drive) {
 
 VirtualPlatform::VirtualPlatform() {
     on_starved = [] { throw VirtualStarved{}; };
+    video().stamp_lines_with(&time);
 }
 
 // Moves the clock to the next arrival or the deadline. Bytes already due but held back by a

@@ -113,6 +113,26 @@ HOST
     # Without a timing file the log is the received bytes alone, after what the file held.
     cmp log.bin <(printf 'earlier session\nhost-ready\r\n') || fail "the log is '$(od -c log.bin)'"
     ;;
+text_log)
+    cat >host.sh <<'HOST'
+stty raw -echo
+printf '\033[2J\033[Hfirst line\r\nsecond \033[1mbold\033[m line\r\n'
+seq 40 | sed 's/$/\r/'
+printf 'host-ready'
+exec sleep 600
+HOST
+    start_pane 100 30 "$nelmo" --log-text text.log --timestamp iso --com1 "exec:sh host.sh"
+    answer_notice
+    wait_until "the host" shows host-ready
+    quit
+    stamp='\[[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}\]'
+    grep -Eqx "$stamp first line" text.log || fail "no first line: $(head -3 text.log)"
+    grep -Eqx "$stamp second bold line" text.log || fail "no second line: $(head -3 text.log)"
+    # Each line once, in order, the ones that scrolled off and the ones still on the screen;
+    # the cursor's line, which no line feed ended, is not there.
+    diff <(sed -E "s/^$stamp //" text.log) <(printf 'first line\nsecond bold line\n'; seq 40) ||
+        fail "the text log's lines differ"
+    ;;
 full_disk)
     command -v unshare >/dev/null || exit 77
     unshare -m true 2>/dev/null || exit 77

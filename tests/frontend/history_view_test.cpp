@@ -355,5 +355,41 @@ TEST_F(View, AFloodWhileOpenKeepsTheViewWhereItIs) {
     EXPECT_EQ(press({key('y')}).copied, "screen 0\ns");
 }
 
+// With `t` each row shows in a gutter when its line feed left it: kept with a history line,
+// taken from the screen's rows for the screen below them; a line without a time has none.
+TEST(HistoryViewTimes, GutterShowsEachLinesTimeAndShiftsTheText) {
+    History history;
+    history.set_limit(10);
+    history.keep(text_row("old line"), TimePoint(std::chrono::seconds(5)));
+    history.keep(text_row("no time"));
+    HistoryView view(history, [](TimePoint at) {
+        return "T" +
+               std::to_string(
+                   std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch())
+                       .count()) +
+               ".000";
+    });
+    PageCells screen{};
+    for (int r = 0; r < screen_rows; ++r)
+        screen[r] = text_row("screen " + std::to_string(r));
+    std::array<std::optional<TimePoint>, HistoryView::rows> completed{};
+    completed[0] = TimePoint(std::chrono::seconds(9));
+    view.open(screen, CursorPosition{1, 0}, nullptr, completed);
+    view.handle(Key{0, frontend_scan::history_page_back});
+    PageCells frame{};
+    const Row status = text_row("");
+    view.compose(status, frame);
+    EXPECT_EQ(trimmed(frame[0]), "old line");
+    view.handle(key('t'));
+    view.compose(status, frame);
+    EXPECT_EQ(trimmed(frame[0]), "T5.000   old line");
+    EXPECT_EQ(trimmed(frame[1]), "         no time");
+    EXPECT_EQ(trimmed(frame[2]), "T9.000   screen 0");
+    EXPECT_EQ(trimmed(frame[3]), "         screen 1");
+    view.handle(key('t'));
+    view.compose(status, frame);
+    EXPECT_EQ(trimmed(frame[2]), "screen 0");
+}
+
 } // namespace
 } // namespace nelmo::frontend

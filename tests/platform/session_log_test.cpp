@@ -19,6 +19,14 @@ std::string contents(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+SessionLogOptions files(std::string received, std::string sent, std::string timing) {
+    SessionLogOptions options;
+    options.received = std::move(received);
+    options.sent = std::move(sent);
+    options.timing = std::move(timing);
+    return options;
+}
+
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -65,7 +73,7 @@ class SessionLogFiles : public ::testing::Test {
 
 TEST_F(SessionLogFiles, TimedLogOpensWithHeaderAndTimesEachPiece) {
     std::ofstream(dir / "log") << "an earlier recording";
-    ASSERT_EQ(log.open({path("log"), {}, path("timing")}, "header line\n", start), "");
+    ASSERT_EQ(log.open(files(path("log"), "", path("timing")), "header line\n", start), "");
     log.received(bytes_of("abc"), start + 250ms);
     log.received(bytes_of("\033[2J"), start + 1250ms);
     log.sent('x', start + 2s);
@@ -76,7 +84,7 @@ TEST_F(SessionLogFiles, TimedLogOpensWithHeaderAndTimesEachPiece) {
 
 TEST_F(SessionLogFiles, UntimedLogsAppendAndKeepSentApart) {
     std::ofstream(dir / "log") << "before|";
-    ASSERT_EQ(log.open({path("log"), path("sent"), {}}, "header line\n", start), "");
+    ASSERT_EQ(log.open(files(path("log"), path("sent"), ""), "header line\n", start), "");
     log.received(bytes_of("from the host"), start);
     log.sent('k', start);
     log.sent('\r', start);
@@ -88,13 +96,13 @@ TEST_F(SessionLogFiles, UntimedLogsAppendAndKeepSentApart) {
 }
 
 TEST_F(SessionLogFiles, FileThatCannotBeOpenedRefusesTheStart) {
-    const std::string error = log.open({path("missing/log"), {}, {}}, "", start);
+    const std::string error = log.open(files(path("missing/log"), "", ""), "", start);
     EXPECT_NE(error.find("cannot open " + path("missing/log")), std::string::npos) << error;
 }
 
 // /dev/full refuses every write with ENOSPC, as a full disk does.
 TEST_F(SessionLogFiles, FullDiskIsToldOnceAndStopsOnlyThatFile) {
-    ASSERT_EQ(log.open({"/dev/full", path("sent"), {}}, "", start), "");
+    ASSERT_EQ(log.open(files("/dev/full", path("sent"), ""), "", start), "");
     log.received(bytes_of("lost"), start);
     log.sent('k', start);
     log.flush();

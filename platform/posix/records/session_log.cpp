@@ -15,11 +15,12 @@ std::string timing_line(Duration since_last, std::size_t bytes) {
 std::string SessionLog::open(const SessionLogOptions& options, std::string_view header,
                              TimePoint start) {
     const bool timed = !options.timing.empty();
-    const std::array<const std::string*, 3> paths{&options.received, &options.sent,
-                                                  &options.timing};
+    const std::array<const std::string*, 4> paths{&options.received, &options.sent, &options.timing,
+                                                  &options.text};
     for (std::size_t i = 0; i < files_.size(); ++i) {
         if (paths[i]->empty()) continue;
-        if (auto error = files_[i].open(*paths[i], timed && i != 1); !error.empty()) {
+        const bool afresh = timed && (i == 0 || i == 2);
+        if (auto error = files_[i].open(*paths[i], afresh); !error.empty()) {
             return "session log: " + error;
         }
     }

@@ -9,6 +9,7 @@
 #include "platform/platform.hpp"
 #include "platform/posix/lines/line_tap.hpp"
 #include "platform/posix/records/log_file.hpp"
+#include "platform/text_log.hpp"
 
 #include <array>
 #include <optional>
@@ -21,7 +22,9 @@ struct SessionLogOptions {
     std::string received; // empty: no log
     std::string sent;     // empty: what is sent is not kept
     std::string timing;   // empty: no timing; needs `received`
-    bool any() const { return !received.empty() || !sent.empty(); }
+    std::string text;     // empty: no text log
+    TimestampFormat stamps = TimestampFormat::time;
+    bool any() const { return !received.empty() || !sent.empty() || !text.empty(); }
 };
 
 class SessionLog final : public LineTap {
@@ -32,6 +35,8 @@ class SessionLog final : public LineTap {
 
     void received(std::span<const std::uint8_t> bytes, TimePoint now) override;
     void sent(std::uint8_t byte, TimePoint now) override;
+    // A line of the text log.
+    void text(std::string_view line) { files_[3].add(line); }
     // Writes what has gathered: when the terminal waits, and before it ends.
     void flush();
     // A failure to write not told yet, once for each file.
@@ -40,8 +45,8 @@ class SessionLog final : public LineTap {
     std::string close();
 
   private:
-    std::array<LogFile, 3> files_; // received, sent, timing
-    std::array<bool, 3> told_{};
+    std::array<LogFile, 4> files_; // received, sent, timing, text
+    std::array<bool, 4> told_{};
     TimePoint last_piece_{};
     LogFile& received_file() { return files_[0]; }
     LogFile& sent_file() { return files_[1]; }
