@@ -28,9 +28,12 @@ bytes_by() {
     awk -v at="$1" '{ t += $1; if (t <= at + 1e-9) n += $2 } END { print n + 0 }' timing.txt
 }
 
+# The log without its header line; read from a file, as a pipe into head -c would end tail
+# with SIGPIPE.
+tail -n +2 log.bin >all.bin
 declare -A seen=()
 for moment in 0 0.4 0.5 1.2 1.5 3.0 3.001 5.25 100; do
-    tail -n +2 log.bin | head -c "$(bytes_by "$moment")" >prefix.bin
+    head -c "$(bytes_by "$moment")" all.bin >prefix.bin
     "$nelmo" --replay prefix.bin --attributes >expected.txt
     "$nelmo" --replay log.bin --timing timing.txt --at "$moment" --attributes >at.txt
     cmp -s expected.txt at.txt || {
@@ -43,7 +46,6 @@ done
 ((${#seen[@]} >= 5)) || { echo "only ${#seen[@]} different screens over the moments" >&2; exit 1; }
 
 # Without --at a timed log is replayed whole, its header line skipped.
-tail -n +2 log.bin >all.bin
 cmp -s <("$nelmo" --replay all.bin) <("$nelmo" --replay log.bin --timing timing.txt) ||
     { echo "the whole timed log replays differently" >&2; exit 1; }
 
