@@ -309,6 +309,16 @@ std::string set_dtr_pulse(Options& options, std::string_view value) {
     return {};
 }
 
+std::string set_list(Options& options, std::string_view) {
+    options.list = true;
+    return {};
+}
+
+std::string set_wait(Options& options, std::string_view) {
+    options.platform.wait_for_device = true;
+    return {};
+}
+
 std::string set_quiet(Options& options, std::string_view) {
     options.platform.quiet = true;
     return {};
@@ -332,7 +342,9 @@ constexpr OptionRow rows[] = {
      .value_name = "LINE",
      .apply = set_com1,
      .help = "the line of COM1 (default: exec:$SHELL, else exec:/bin/sh); a LINE given "
-             "without an option is COM1's",
+             "without an option is COM1's. A device may be named by its identity as --list "
+             "shows it: usb:VENDOR:PRODUCT[:SERIAL], its serial number, its by-id or by-path "
+             "name; it is found by it again when it comes back, whatever its number",
      .kind = ValueKind::line},
     {.name = "com2",
      .value_name = "LINE",
@@ -519,10 +531,19 @@ constexpr OptionRow rows[] = {
      .apply = set_dtr_pulse,
      .help = "how long Ctrl-] Ctrl-P holds DTR the other way (default 250)",
      .kind = ValueKind::number                                                                                                                                                                                                                                                                                                                                                     },
+    {.name = "list",
+     .apply = set_list,
+     .help = "list the serial devices and exit: a line each, its fields separated by tabs: the "
+             "path, usb:VENDOR:PRODUCT, the serial number, the driver, free or who holds it, the "
+             "by-id names, the by-path names, the manufacturer and product (- for none)",                                                                                                       .command_line_only = true                                                                                                                                                                                                                                                                                            },
+    {.name = "wait",
+     .apply = set_wait,
+     .help = "wait for a device LINE that is not there yet (not plugged in) instead of refusing "
+             "to start"                                                                                                       },
     {.name = "quiet",
      .letter = 'q',
      .apply = set_quiet,
-     .help = "do not wait for a key at the notice screen"                                                                                                                                                                                                                                                                                            },
+     .help = "do not wait for a key at the notice screen"                                                                                                                                                                                                                                                                    },
     {.name = "help",
      .letter = 'h',
      .apply = set_help,

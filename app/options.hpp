@@ -17,6 +17,7 @@ struct Options {
     HostChoice host_choice;
     std::optional<platform::posix::LineFormat> format; // --format as given
     core::HostPreset host;                             // resolved once the line of COM1 is known
+    bool list = false;
     bool help = false;
     bool version = false;
 };

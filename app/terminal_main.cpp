@@ -7,6 +7,7 @@
 #include "app/usage.hpp"
 #include "core/terminal.hpp"
 #include "platform/posix/files/settings_home.hpp"
+#include "platform/posix/lines/serial_ports.hpp"
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/tty/terminal_description.hpp"
 #include "terminal/startup.hpp"
@@ -18,6 +19,14 @@
 namespace nelmo::app {
 
 namespace {
+
+int list_serial_devices(const std::string& root) {
+    const auto devices = platform::posix::serial_devices(root);
+    for (const auto& device : devices)
+        std::puts(platform::posix::listing_line(device).c_str());
+    if (devices.empty()) std::fputs("nelmo: no serial devices found\n", stderr);
+    return exit_ended;
+}
 
 std::string_view environment(const char* name) {
     const char* value = std::getenv(name);
@@ -63,6 +72,11 @@ int terminal_main(std::span<char*> args) {
         return exit_ended;
     }
     auto& platform_options = options.platform;
+    // Tests lay out a sysfs and /dev of their own below another root.
+    if (const char* root = std::getenv("NELMO_TEST_ROOT"); root != nullptr && *root != 0) {
+        platform_options.system_root = root;
+    }
+    if (options.list) return list_serial_devices(platform_options.system_root);
     platform_options.terminfo_dir = platform::posix::find_terminfo_dir(
         platform::posix::executable_directory(), NELMO_TERMINFO_RELATIVE);
     platform_options.term = platform::posix::program_term(

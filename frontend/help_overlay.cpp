@@ -71,8 +71,9 @@ std::string line_kind(std::string_view line) {
 
 std::vector<std::string> line_state_text(const LineView& line) {
     const LineReport& r = line.report;
-    std::string where = "COM" + std::to_string(line.port + 1) + " " + line.name + " (" + line.kind +
-                        "), " + (r.up ? "up" : "down");
+    std::string where = "COM" + std::to_string(line.port + 1) + " " + line.name;
+    if (!r.node.empty()) where += " at " + r.node;
+    where += " (" + line.kind + "), " + (r.up ? "up" : "down");
     if (!r.settings.empty()) where += ", " + r.settings;
     if (r.flow) where += ", flow control " + platform::posix::flow_control_text(*r.flow);
     where +=

@@ -215,6 +215,31 @@ device_pinned_format)
     answer_notice
     wait_until "two stop bits" device_has '[^-]cstopb'
     ;;
+list_devices)
+    # The listing of a laid-out tree, taken apart by cut; none at all is said on stderr.
+    usb_adapter ttyUSB0 A1 /dev/null
+    usb_adapter ttyUSB1 B2 /dev/null
+    NELMO_TEST_ROOT="$work/root" "$nelmo" --list >"$work/list" 2>"$work/err" || fail "status $?"
+    [[ $(cut -f1,3 "$work/list" | xargs) == "$work/root/dev/ttyUSB0 A1 $work/root/dev/ttyUSB1 B2" ]] ||
+        fail "listing: $(cat "$work/list")"
+    [[ $(cut -f2 "$work/list" | sort -u) == usb:0403:6001 ]] || fail "ids: $(cat "$work/list")"
+    [[ ! -s $work/err ]] || fail "errors: $(cat "$work/err")"
+    mkdir -p "$work/empty"
+    NELMO_TEST_ROOT="$work/empty" "$nelmo" --list >"$work/list" 2>"$work/err" || fail "status $?"
+    [[ ! -s $work/list ]] && grep -qF "no serial devices" "$work/err" || fail "empty: $(cat "$work/err")"
+    ;;
+device_by_identity)
+    # A device named by its serial number, waited for until it is plugged in.
+    device_pair
+    start_pane 100 30 env NELMO_TEST_ROOT="$work/root" "$nelmo" --wait --com1 A1
+    wait_until "nelmo to start" nelmo_pid_known
+    answer_notice
+    usb_adapter ttyUSB0 A1 "$work/dev"
+    wait_until "the device to be taken" device_has 'speed 300 baud'
+    printf 'FROM-THE-DEVICE
+' >"$work/far"
+    wait_until "the device's output" shows FROM-THE-DEVICE
+    ;;
 *)
     echo "unknown case $case_name" >&2
     exit 2

@@ -73,6 +73,22 @@ device_pair() {
     wait_until "the device pair" test -e "$work/dev"
 }
 
+# A USB adapter in a sysfs tree below $work/root: `usb_adapter TTY SERIAL NODE`, its node in
+# $work/root/dev a link to NODE.
+usb_adapter() {
+    local usb="$work/root/sys/devices/usb1/1-$RANDOM" tty=$1
+    mkdir -p "$usb/1-1:1.0/$tty/tty/$tty" "$work/root/sys/bus/usb-serial/drivers/ftdi_sio" \
+        "$work/root/sys/class/tty" "$work/root/dev/serial/by-id"
+    echo 0403 >"$usb/idVendor"
+    echo 6001 >"$usb/idProduct"
+    echo "$2" >"$usb/serial"
+    ln -s "$work/root/sys/bus/usb-serial/drivers/ftdi_sio" "$usb/1-1:1.0/$tty/driver"
+    ln -s ../../../$tty "$usb/1-1:1.0/$tty/tty/$tty/device"
+    ln -s "$usb/1-1:1.0/$tty/tty/$tty" "$work/root/sys/class/tty/$tty"
+    ln -s "$3" "$work/root/dev/$tty"
+    ln -s "../../$tty" "$work/root/dev/serial/by-id/usb-FTDI_$2-if00-port0"
+}
+
 stty_of_device() { stty -F "$work/dev" -a 2>/dev/null; }
 
 device_has() { stty_of_device | grep -qE -- "$1"; }

@@ -170,12 +170,12 @@ const StateCase state_cases[] = {
       "/dev/ttyUSB0",
       "serial device",
       {true, "115200 8N1", OutputLines{true, false}, FlowControl::rts_cts, 0xB0, 2048, 17,
-       "flock and /var/lock/LCK..ttyUSB0"}},
+       "flock and /var/lock/LCK..ttyUSB0", ""}},
      {"COM1 /dev/ttyUSB0 (serial device), up, 115200 8N1, flow control RTS/CTS; 2048 bytes in, "
       "17 out",
       "On: DTR CTS DSR CD   Off: RTS RI   Locked: flock and /var/lock/LCK..ttyUSB0"}},
     {"a program that ended, on COM2",
-     {1, "exec:sh", "program", {false, "", std::nullopt, std::nullopt, 0x00, 3, 0, ""}},
+     {1, "exec:sh", "program", {false, "", std::nullopt, std::nullopt, 0x00, 3, 0, "", ""}},
      {"COM2 exec:sh (program), down; 3 bytes in, 0 out",
       "On: none   Off: CTS DSR CD RI   No lock"}                                    },
 };

@@ -2,9 +2,11 @@
 
 #include "platform/posix/clock/steady_time.hpp"
 #include "platform/posix/lines/custom_speed.hpp"
+#include "platform/posix/lines/device_lock.hpp"
 #include "platform/posix/lines/line_kinds.hpp"
 #include "platform/posix/lines/line_options.hpp"
 #include "platform/posix/lines/line_settings.hpp"
+#include "platform/posix/lines/serial_ports.hpp"
 #include "platform/posix/tty/users_terminal.hpp"
 
 #include <algorithm>
@@ -76,102 +78,6 @@ std::optional<speed_t> speed_code(long speed) {
         if (s.speed == speed) return s.code;
     }
     return std::nullopt;
-}
-
-std::string process_name(long pid) {
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    return name;
-}
-
-std::string holder_text(long pid) {
-    const std::string name = process_name(pid);
-    std::string text = name.empty() ? "another program" : name;
-    return text + " (process " + std::to_string(pid) + ")";
-}
-
-// The process holding a flock on the file, from /proc/locks.
-long flock_holder(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return 0;
-    char id[64];
-    std::snprintf(id, sizeof id, "%02x:%02x:%lu", ::major(st.st_dev), ::minor(st.st_dev),
-                  static_cast<unsigned long>(st.st_ino));
-    std::ifstream locks("/proc/locks");
-    std::string line;
-    while (std::getline(locks, line)) {
-        std::istringstream fields(line);
-        std::string number, kind, mode, access, file;
-        long pid = 0;
-        if (!(fields >> number >> kind)) continue;
-        if (kind == "->") fields >> kind;
-        if (!(fields >> mode >> access >> pid >> file)) continue;
-        if (kind == "FLOCK" && file == id) return pid;
-    }
-    return 0;
-}
-
-// Where UUCP lock files are kept: NELMO_LOCK_DIR when it is set (a directory of the user's, or
-// one of its own for each test), else /var/lock and /run/lock.
-std::vector<std::string> lock_directories() {
-    const char* chosen = std::getenv("NELMO_LOCK_DIR");
-    if (chosen != nullptr && *chosen != '\0') return {chosen};
-    return {"/var/lock", "/run/lock"};
-}
-
-// The UUCP lock file of a device: LCK..ttyUSB0 in the first writable lock directory. A link
-// (/dev/serial/by-id/...) is followed, so the name is the one other programs lock.
-std::string uucp_lock_path(const std::string& device) {
-    std::string name = device;
-    if (char* real = ::realpath(device.c_str(), nullptr)) {
-        name = real;
-        std::free(real);
-    }
-    if (name.starts_with("/dev/")) name = name.substr(5);
-    for (char& c : name) {
-        if (c == '/') c = '_';
-    }
-    for (const auto& dir : lock_directories()) {
-        struct stat st {};
-        if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-            ::access(dir.c_str(), W_OK) == 0) {
-            return dir + "/LCK.." + name;
-        }
-    }
-    return {};
-}
-
-long read_lock_pid(const std::string& path) {
-    std::ifstream file(path);
-    long pid = 0;
-    file >> pid;
-    return pid;
-}
-
-bool process_alive(long pid) {
-    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-}
-
-// Takes the UUCP lock; an error text when a live process holds it.
-std::string take_uucp_lock(const std::string& path) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd >= 0) {
-            char text[16];
-            const int n =
-                std::snprintf(text, sizeof text, "%10ld\n", static_cast<long>(::getpid()));
-            [[maybe_unused]] const ssize_t written = ::write(fd, text, static_cast<std::size_t>(n));
-            ::close(fd);
-            return {};
-        }
-        if (errno != EEXIST) return {}; // no lock possible here; flock still guards the device
-        const long pid = read_lock_pid(path);
-        if (pid == ::getpid()) return {};
-        if (process_alive(pid)) return "is in use by " + holder_text(pid);
-        ::unlink(path.c_str()); // stale: its process is gone
-    }
-    return {};
 }
 
 tcflag_t size_flag(int data_bits) {
@@ -269,9 +175,31 @@ DeviceLine::~DeviceLine() {
     release_uucp_lock();
 }
 
+DeviceLine::DeviceLine(std::string name, const DeviceOptions& options, DeviceCalls& calls)
+    : name_(std::move(name)), by_identity_(names_by_identity(name_)), options_(options),
+      calls_(calls), outputs_(options.modem) {
+    if (!by_identity_) path_ = name_;
+}
+
 std::string DeviceLine::open() {
+    if (by_identity_) {
+        const NamedDevice named = find_named_device(options_.root, name_);
+        if (named.path.empty()) {
+            if (named.none && options_.wait) return wait_for_device();
+            return name_ + ": " + named.error;
+        }
+        path_ = named.path;
+    } else if (options_.wait && !identity_of(path_)) {
+        return wait_for_device();
+    }
     const std::string error = open_and_lock();
-    if (!error.empty()) return path_ + ": " + error;
+    if (error.empty()) return {};
+    return (by_identity_ ? name_ + " (" + path_ + ")" : path_) + ": " + error;
+}
+
+// Not there yet: the terminal starts with the line down, as if it had been unplugged.
+std::string DeviceLine::wait_for_device() {
+    retry_every_second();
     return {};
 }
 
@@ -331,7 +259,14 @@ Duration DeviceLine::character_time() const {
     return std::chrono::duration_cast<Duration>(std::chrono::seconds(10)) / speed;
 }
 
+// A device named by its identity is looked for again: it may come back under another number.
 void DeviceLine::reopen() {
+    if (by_identity_) {
+        const NamedDevice named = find_named_device(options_.root, name_);
+        if (named.path.empty()) return;
+        path_ = named.path;
+    }
+    if (path_.empty()) return;
     const auto now = identity_of(path_);
     if (!now || (identity_ && !names_new_device(*identity_, *now))) return;
     open_and_lock();
@@ -405,6 +340,7 @@ LineReport DeviceLine::report() {
     r.outputs = outputs_.lines();
     r.flow = options_.modem.flow;
     if (fd_ >= 0) r.lock = uucp_lock_.empty() ? "flock" : "flock and " + uucp_lock_;
+    if (by_identity_) r.node = path_.empty() ? "not there yet" : path_;
     return r;
 }
 
@@ -472,11 +408,12 @@ void DeviceLine::set_break(bool on) {
 std::optional<LineOption> device_line(std::string_view path) {
     if (path.empty()) return std::nullopt;
     return LineOption{std::string(path), [path = std::string(path)](const LineOptions& options) {
-                          return std::make_unique<DeviceLine>(
-                              path, DeviceOptions{
-                                        LinePins{options.baud, options.format},
-                                        options.modem
-                          });
+                          DeviceOptions device{
+                              LinePins{options.baud, options.format},
+                              options.modem,
+                              options.system_root, options.wait_for_device
+                          };
+                          return std::make_unique<DeviceLine>(path, device);
                       }};
 }
 

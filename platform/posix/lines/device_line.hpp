@@ -1,8 +1,9 @@
 // A serial device through termios: raw mode from the line parameters, DTR and RTS as the
 // options set them (on unless asked otherwise), RTS/CTS flow control on request, errors and
 // breaks marked in the input, an exclusive lock (flock and the UUCP lock file), and a device
-// that disappears and comes back. The calls that program the device go through DeviceCalls,
-// which a test replaces to see them.
+// that disappears and comes back; a device named by its identity is found in sysfs again each
+// time, so it is followed to whatever number it comes back under. The calls that program the device
+// go through DeviceCalls, which a test replaces to see them.
 #pragma once
 
 #include "platform/posix/lines/line_settings.hpp"
@@ -34,6 +35,8 @@ DeviceCalls& system_device_calls();
 struct DeviceOptions {
     LinePins pins; // what replaces the line parameters' speed or format
     ModemSettings modem;
+    std::string root = "/"; // where sysfs and /dev are, for a device named by its identity
+    bool wait = false;      // a device not there at the start is waited for
 };
 
 // What the user's path named when the device was taken: the path itself (the link, when it
@@ -47,9 +50,9 @@ struct DeviceIdentity {
 
 class DeviceLine final : public PosixLine {
   public:
-    DeviceLine(std::string path, const DeviceOptions& options,
-               DeviceCalls& calls = system_device_calls())
-        : path_(std::move(path)), options_(options), calls_(calls), outputs_(options.modem) {}
+    // `name` is a path, or a device's identity (usb:VVVV:PPPP, a serial number, a by-id name).
+    DeviceLine(std::string name, const DeviceOptions& options,
+               DeviceCalls& calls = system_device_calls());
     ~DeviceLine() override;
 
     std::string open() override;
@@ -67,6 +70,7 @@ class DeviceLine final : public PosixLine {
     void lost() override;
     void reopen() override;
     std::string open_and_lock();
+    std::string wait_for_device();
     // False when the speed did not take: the driver reads back another.
     bool apply_line_parameters();
     void apply_output_lines();
@@ -75,7 +79,9 @@ class DeviceLine final : public PosixLine {
     Duration character_time() const override;
     void release_uucp_lock();
 
-    std::string path_;
+    std::string name_;
+    bool by_identity_;
+    std::string path_; // the device's node, once found
     DeviceOptions options_;
     DeviceCalls& calls_;
     OutputLineState outputs_;

@@ -50,6 +50,7 @@ struct LineReport {
     std::uint64_t bytes_in = 0;
     std::uint64_t bytes_out = 0;
     std::string lock; // what the line holds locked, empty for none
+    std::string node; // the device a LINE named by its identity leads to, empty for others
 };
 
 // "115200 8N1".
