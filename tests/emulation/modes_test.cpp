@@ -69,9 +69,7 @@ Byte& print_extent_full(core::Terminal& t) {
 
 struct ModeCase {
     const char* what;
-    Handler handler;
-    char marker;
-    std::vector<int> params;
+    const char* bytes;
     Field field;
     Byte before;
     Byte after;
@@ -83,44 +81,43 @@ TEST_P(Modes, SetAndResetTheirField) {
     const auto& c = GetParam();
     testing::TestTerminal term;
     c.field(term.t) = c.before;
-    sequence(term.t, c.params, c.marker);
-    c.handler(term.t, 0);
+    term.receive(c.bytes);
     EXPECT_EQ(c.field(term.t), c.after) << c.what;
 }
 
 const ModeCase modes_cases[] = {
-    {"KAM set",                           set_mode,   0,   {2},           kbd_locked,        0, 1},
-    {"KAM reset",                         reset_mode, 0,   {2},           kbd_locked,        1, 0},
-    {"IRM set",                           set_mode,   0,   {4},           insert_mode,       0, 1},
-    {"IRM reset",                         reset_mode, 0,   {4},           insert_mode,       1, 0},
-    {"SRM set turns echo off",            set_mode,   0,   {12},          local_echo,        1, 0},
-    {"SRM reset turns echo on",           reset_mode, 0,   {12},          local_echo,        0, 1},
-    {"LNM set",                           set_mode,   0,   {20},          new_line,          0, 1},
-    {"LNM reset",                         reset_mode, 0,   {20},          new_line,          1, 0},
-    {"DECCKM set",                        set_mode,   '?', {1},           cursor_key_mode,   0, 1},
-    {"DECCKM reset",                      reset_mode, '?', {1},           cursor_key_mode,   1, 0},
-    {"DECAWM set",                        set_mode,   '?', {7},           wraparound,        0, 1},
-    {"DECAWM reset",                      reset_mode, '?', {7},           wraparound,        1, 0},
-    {"DECARM set",                        set_mode,   '?', {8},           autorepeat,        0, 1},
-    {"DECARM reset",                      reset_mode, '?', {8},           autorepeat,        1, 0},
-    {"DECPFF set",                        set_mode,   '?', {18},          print_form_feed,   0, 1},
-    {"DECPFF reset",                      reset_mode, '?', {18},          print_form_feed,   1, 0},
-    {"DECPEX set",                        set_mode,   '?', {19},          print_extent_full, 0, 1},
-    {"DECPEX reset",                      reset_mode, '?', {19},          print_extent_full, 1, 0},
-    {"private 7 and 5 set wrap",          set_mode,   '?', {7, 5},        wraparound,        0, 1},
-    {"private 7 and 5 set light",         set_mode,   '?', {7, 5},        screen_light,      0, 1},
-    {"7 and 5 without marker no wrap",    set_mode,   0,   {7, 5},        wraparound,        0, 0},
-    {"7 and 5 without marker no light",   set_mode,   0,   {7, 5},        screen_light,      0, 0},
-    {"private 2 is no keyboard lock",     set_mode,   '?', {2},           kbd_locked,        0, 0},
-    {"marker lt selects ANSI modes",      set_mode,   '<', {4},           insert_mode,       0, 1},
-    {"marker eq selects ANSI modes",      set_mode,   '=', {20},          new_line,          0, 1},
-    {"marker gt selects ANSI modes",      reset_mode, '>', {2},           kbd_locked,        1, 0},
-    {"marker applies to every parameter", set_mode,   '?', {4, 7},        insert_mode,       0, 0},
-    {"every parameter acts",              set_mode,   0,   {1, 3, 20, 4}, insert_mode,       0, 1},
-    {"mode 24 beyond the table",          set_mode,   0,   {24},          insert_mode,       0, 0},
-    {"mode 255 beyond the table",         reset_mode, '?', {255},         wraparound,        1, 1},
-    {"private 2 stops the loop",          reset_mode, '?', {2, 7},        wraparound,        1, 1},
-    {"private 2 set goes on",             set_mode,   '?', {2, 7},        wraparound,        0, 1},
+    {"KAM set",                           "\033[2h",        kbd_locked,        0, 1},
+    {"KAM reset",                         "\033[2l",        kbd_locked,        1, 0},
+    {"IRM set",                           "\033[4h",        insert_mode,       0, 1},
+    {"IRM reset",                         "\033[4l",        insert_mode,       1, 0},
+    {"SRM set turns echo off",            "\033[12h",       local_echo,        1, 0},
+    {"SRM reset turns echo on",           "\033[12l",       local_echo,        0, 1},
+    {"LNM set",                           "\033[20h",       new_line,          0, 1},
+    {"LNM reset",                         "\033[20l",       new_line,          1, 0},
+    {"DECCKM set",                        "\033[?1h",       cursor_key_mode,   0, 1},
+    {"DECCKM reset",                      "\033[?1l",       cursor_key_mode,   1, 0},
+    {"DECAWM set",                        "\033[?7h",       wraparound,        0, 1},
+    {"DECAWM reset",                      "\033[?7l",       wraparound,        1, 0},
+    {"DECARM set",                        "\033[?8h",       autorepeat,        0, 1},
+    {"DECARM reset",                      "\033[?8l",       autorepeat,        1, 0},
+    {"DECPFF set",                        "\033[?18h",      print_form_feed,   0, 1},
+    {"DECPFF reset",                      "\033[?18l",      print_form_feed,   1, 0},
+    {"DECPEX set",                        "\033[?19h",      print_extent_full, 0, 1},
+    {"DECPEX reset",                      "\033[?19l",      print_extent_full, 1, 0},
+    {"private 7 and 5 set wrap",          "\033[?7;5h",     wraparound,        0, 1},
+    {"private 7 and 5 set light",         "\033[?7;5h",     screen_light,      0, 1},
+    {"7 and 5 without marker no wrap",    "\033[7;5h",      wraparound,        0, 0},
+    {"7 and 5 without marker no light",   "\033[7;5h",      screen_light,      0, 0},
+    {"private 2 is no keyboard lock",     "\033[?2h",       kbd_locked,        0, 0},
+    {"marker lt selects ANSI modes",      "\033[<4h",       insert_mode,       0, 1},
+    {"marker eq selects ANSI modes",      "\033[=20h",      new_line,          0, 1},
+    {"marker gt selects ANSI modes",      "\033[>2l",       kbd_locked,        1, 0},
+    {"marker applies to every parameter", "\033[?4;7h",     insert_mode,       0, 0},
+    {"every parameter acts",              "\033[1;3;20;4h", insert_mode,       0, 1},
+    {"mode 24 beyond the table",          "\033[24h",       insert_mode,       0, 0},
+    {"mode 255 beyond the table",         "\033[?255l",     wraparound,        1, 1},
+    {"private 2 stops the loop",          "\033[?2;7l",     wraparound,        1, 1},
+    {"private 2 set goes on",             "\033[?2;7h",     wraparound,        0, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Modes, ::testing::ValuesIn(modes_cases),
@@ -128,13 +125,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, Modes, ::testing::ValuesIn(modes_cases),
 
 TEST(KeyboardAction, IsShownOnTheStatusLineWithTheCursorKept) {
     testing::TestTerminal term;
-    term.t.video.set_cursor(0, 5, 6);
-    sequence(term.t, {2});
-    set_mode(term.t, 0);
+    term.receive("\033[6;7H\033[2h");
     EXPECT_EQ(status_columns(term, 14, 23), "KBD LOCKED");
     EXPECT_EQ(term.cell(24, 14).attribute, 0x07);
     EXPECT_EQ(term.cursor(), (CursorPosition{5, 6}));
-    reset_mode(term.t, 0);
+    term.receive("\033[2l");
     EXPECT_EQ(status_columns(term, 14, 23), "          ");
     EXPECT_EQ(term.cursor(), (CursorPosition{5, 6}));
 }
@@ -151,9 +146,8 @@ TEST(AutorepeatOff, DropsTheKeysTypedAhead) {
 
 TEST(HostRequestedTransfers, AreNoResetModes) {
     testing::TestTerminal term;
-    sequence(term.t, {21, 22, 7}, '?');
     term.t.settings.wraparound = 1;
-    reset_mode(term.t, 0);
+    term.receive("\033[?21;22;7l");
     EXPECT_EQ(term.t.transfer.host_requested_receive, 0);
     EXPECT_EQ(term.t.transfer.host_requested_send, 0);
     EXPECT_EQ(term.platform.beeps, 0) << "no transfer command ran";
