@@ -1,6 +1,7 @@
 // Writes one of the benchmark streams to a file, so that nelmo and its peers are fed the same
-// bytes. Usage: make_stream plain|mix|scroll|utf8|utf8-ascii MEGABYTES FILE (utf8-ascii: the
-// characters of the utf8 stream of that size, each beyond ASCII as one ASCII byte).
+// bytes. Usage: make_stream plain|mix|scroll|shell|editor|monitor|utf8|utf8-ascii MEGABYTES FILE
+// (utf8-ascii: the characters of the utf8 stream of that size, each beyond ASCII as one ASCII
+// byte).
 #include "bench/streams.hpp"
 
 #include <cstdio>
@@ -10,7 +11,9 @@
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fputs("usage: make_stream plain|mix|scroll|utf8|utf8-ascii MEGABYTES FILE\n", stderr);
+        std::fputs("usage: make_stream plain|mix|scroll|shell|editor|monitor|utf8|utf8-ascii "
+                   "MEGABYTES FILE\n",
+                   stderr);
         return 2;
     }
     const std::string_view kind = argv[1];
@@ -22,6 +25,12 @@ int main(int argc, char** argv) {
         stream = nelmo::bench::application_mix(size);
     } else if (kind == "scroll") {
         stream = nelmo::bench::scrolling_listing(size);
+    } else if (kind == "shell") {
+        stream = nelmo::bench::shell_session(size);
+    } else if (kind == "editor") {
+        stream = nelmo::bench::editor_scrolling(size);
+    } else if (kind == "monitor") {
+        stream = nelmo::bench::process_monitor(size);
     } else if (kind == "utf8") {
         stream = nelmo::bench::todays_text(size).utf8;
     } else if (kind == "utf8-ascii") {

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The core against its peers: `nelmo --replay`, libvterm (bench/vterm_replay.c), tmux and GNU
-# screen each take the same three streams (plain text, a full-screen application's mix, a
-# scrolling listing), timed as whole processes, in shuffled order, ROUNDS times; the table
-# shows medians in MB/s and the peak RSS, then nelmo's ratio to the best peer on each stream.
-# Peers that are not installed are left out. Fails when a ratio is below 2.0 or nelmo's peak
-# RSS above 4 MB.
-# Usage: bench/peers.sh [BUILD] [MEGABYTES] [ROUNDS]     (BUILD: build/release)
+# screen each take the same six streams (plain text, a full-screen application's mix, a
+# scrolling listing, and three that mirror real sessions: a shell with colour prompts, an editor
+# scrolling a file, a process monitor), timed as whole processes, in shuffled order, ROUNDS
+# times; the table shows medians in MB/s and the peak RSS, then nelmo's ratio to the best peer
+# on each stream. Peers that are not installed are left out. Fails when a ratio is below
+# GOAL (5.0) or nelmo's peak RSS above 4 MB.
+# Usage: bench/peers.sh [BUILD] [MEGABYTES] [ROUNDS] [GOAL]     (BUILD: build/release)
 set -euo pipefail
 build=$(realpath "${1:-build/release}")
 megabytes=${2:-50}
 rounds=${3:-7}
+goal=${4:-5.0}
 work=$(mktemp -d)
 socket="nelmo-peers-$$"
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -17,7 +19,7 @@ trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 nelmo=$build/nelmo
 [[ -x $nelmo && -x $build/bench/make_stream ]] ||
     { echo "build the release preset first (cmake --build --preset release)" >&2; exit 2; }
-streams=(plain mix scroll)
+streams=(plain mix scroll shell editor monitor)
 for s in "${streams[@]}"; do "$build/bench/make_stream" "$s" "$megabytes" "$work/$s"; done
 
 programs=(nelmo)
@@ -73,7 +75,7 @@ for ((round = 1; round <= rounds; round++)); do
     echo "round $round of $rounds done" >&2
 done
 
-awk -v mb="$megabytes" -v order="${programs[*]}" '
+awk -v mb="$megabytes" -v order="${programs[*]}" -v names="${streams[*]}" -v goal="$goal" '
 function median(list,   n, a, i, j, t) {
     n = split(list, a, " ")
     for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
@@ -81,13 +83,17 @@ function median(list,   n, a, i, j, t) {
 }
 { times[$1, $2] = times[$1, $2] " " $3; if ($4 != "-" && $4 > peak[$1]) peak[$1] = $4; if ($4 == "-") nopeak[$1] = 1 }
 END {
-    split("plain mix scroll", streams, " ")
+    m = split(names, streams, " ")
     n = split(order, programs, " ")
-    printf "| %d MB, median of rounds | plain MB/s | mix | scroll | peak RSS |\n|---|---:|---:|---:|---:|\n", mb
+    printf "| %d MB, median of rounds |", mb
+    for (k = 1; k <= m; k++) printf " %s MB/s |", streams[k]
+    printf " peak RSS |\n|---|"
+    for (k = 1; k <= m; k++) printf "---:|"
+    printf "---:|\n"
     for (i = 1; i <= n; i++) {
         p = programs[i]
         printf "| %s |", p
-        for (k = 1; k <= 3; k++) {
+        for (k = 1; k <= m; k++) {
             rate[p, k] = mb / median(times[p, streams[k]])
             printf " %.1f |", rate[p, k]
         }
@@ -95,16 +101,16 @@ END {
     }
     failed = 0
     printf "\nnelmo against the best peer:"
-    for (k = 1; k <= 3; k++) {
+    for (k = 1; k <= m; k++) {
         best = 0
         for (i = 2; i <= n; i++) if (rate[programs[i], k] > best) { best = rate[programs[i], k]; who = programs[i] }
         if (best == 0) continue
         ratio = rate["nelmo", k] / best
         printf " %s %.2f (%s)", streams[k], ratio, who
-        if (ratio < 2.0) failed = 1
+        if (ratio < goal) failed = 1
     }
     printf "\n"
     if (!nopeak["nelmo"] && peak["nelmo"] > 4096) { printf "nelmo peak RSS above 4 MB\n"; failed = 1 }
-    if (failed) { print "FAIL: below the goal (ratios of 2.0, peak RSS of 4 MB)"; exit 1 }
+    if (failed) { printf "FAIL: below the goal (ratios of %s, peak RSS of 4 MB)\n", goal; exit 1 }
     print "goals met"
 }' "$work/results"

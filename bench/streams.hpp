@@ -122,4 +122,104 @@ inline TodaysText todays_text(std::size_t size) {
     return t;
 }
 
+// A shell session: a colour prompt, a command typed and echoed, and its output, listings with
+// coloured names and a status report, scrolling the whole screen as a terminal user sees it.
+inline std::string shell_session(std::size_t size) {
+    static constexpr const char* commands[] = {"ls -l", "git status", "make", "grep -rn main src"};
+    static constexpr const char* colours[] = {"01;34", "01;32", "0", "01;36", "00;31"};
+    std::string s;
+    for (int n = 0; s.size() < size; ++n) {
+        s += "\033[01;32muser@host\033[00m:\033[01;34m~/src/project\033[00m$ ";
+        s += commands[n % 4];
+        s += "\r\n";
+        for (int line = 0; line < 4 + n % 13; ++line) {
+            const int k = n + line;
+            switch (n % 4) {
+            case 0:
+                s += "-rw-r--r-- 1 user user " + std::to_string(100 + k * 37 % 90000) +
+                     " Jan  2 07:" + std::to_string(10 + k % 50) + " \033[" + colours[k % 5] + "m" +
+                     text_line(k, 6 + k % 14) + "\033[0m\r\n";
+                break;
+            case 1:
+                s += "\t\033[31mmodified:   " + text_line(k, 12 + k % 30) + ".cpp\033[m\r\n";
+                break;
+            case 2:
+                s += "[" + std::to_string(10 + line * 7 % 90) + "%] \033[32mBuilding CXX object " +
+                     text_line(k, 20 + k % 30) + ".o\033[0m\r\n";
+                break;
+            default:
+                s += "\033[35m\033[K" + text_line(k, 10) + "\033[m\033[K:\033[32m\033[K" +
+                     std::to_string(k % 400) + "\033[m\033[K:" + text_line(k + 3, 30 + k % 30) +
+                     "\r\n";
+                break;
+            }
+        }
+    }
+    return s;
+}
+
+// An editor paging and scrolling through a file: the region scrolls a line at a time at its
+// bottom or top, each new line drawn with line number and syntax colours, the status line
+// redrawn and the cursor put back; every so often a whole page is redrawn.
+inline std::string editor_scrolling(std::size_t size) {
+    std::string s = "\033[1;23r";
+    const auto draw_line = [&s](int row, int n) {
+        s += cup(row, 1);
+        s += "\033[33m" + std::to_string(1000 + n).substr(1) + " \033[m";
+        s += n % 5 == 0 ? "\033[34m// " + text_line(n, 30 + n % 30) + "\033[m"
+                        : "    \033[32mint\033[m " + text_line(n, 8) + " = \033[31m" +
+                              std::to_string(n % 97) + "\033[m; " + text_line(n + 1, n % 25);
+        s += "\033[K";
+    };
+    for (int n = 0; s.size() < size; ++n) {
+        if (n % 40 == 0) {
+            for (int row = 1; row <= 23; ++row)
+                draw_line(row, n + row);
+        } else if (n % 7 == 3) {
+            s += cup(1, 1) + "\033M";
+            draw_line(1, n);
+        } else {
+            s += cup(23, 1) + "\n";
+            draw_line(23, n + 23);
+        }
+        s += cup(24, 1) + "\033[7m\"" + text_line(n % 3, 12) + ".c\" " + std::to_string(n + 23) +
+             "L\033[m\033[K" + cup(24, 60) + std::to_string(n + 12) + ",5" + cup(12, 6);
+    }
+    return s;
+}
+
+// A full-screen monitor refreshing every few seconds: a summary at the top, a reverse-video
+// header and a table of processes, each line rewritten in place and erased to its end.
+inline std::string process_monitor(std::size_t size) {
+    std::string s;
+    for (int n = 0; s.size() < size; ++n) {
+        s += "\033[H";
+        s += "top - 07:" + std::to_string(10 + n % 50) + ":0" + std::to_string(n % 10) +
+             " up 3 days,  2 users,  load average: 0." + std::to_string(10 + n % 80) +
+             ", 0.42, 0.37\033[K\r\n";
+        s += "Tasks: \033[1m" + std::to_string(200 + n % 17) + "\033[m total,   \033[1m" +
+             std::to_string(1 + n % 3) + "\033[m running\033[K\r\n";
+        s += "%Cpu(s):\033[1m  " + std::to_string(n % 9) +
+             ".3 \033[mus,\033[1m  1.0 \033[msy,"
+             "\033[1m 97.1 \033[mid\033[K\r\n";
+        s += "MiB Mem :\033[1m  15928.4 \033[mtotal,\033[1m   " + std::to_string(4000 + n % 900) +
+             ".1 \033[mfree\033[K\r\n\033[K\r\n";
+        s += "\033[7m    PID USER      PR  NI    VIRT    RES  %CPU  %MEM     TIME+ COMMAND      "
+             "      \033[m\r\n";
+        for (int row = 0; row < 17; ++row) {
+            const int k = n * 3 + row;
+            if (row < 2) s += "\033[1m";
+            s += "  " + std::to_string(1000 + k * 7 % 9000) + " user      20   0  " +
+                 std::to_string(100000 + k * 331 % 800000) + "  " +
+                 std::to_string(10000 + k * 17 % 90000) + "  " + std::to_string(k % 30) +
+                 ".0   0." + std::to_string(k % 10) + "   0:0" + std::to_string(k % 10) + ".42 " +
+                 text_line(k, 8 + k % 8);
+            if (row < 2) s += "\033[m";
+            s += "\033[K\r\n";
+        }
+        s += "\033[J";
+    }
+    return s;
+}
+
 } // namespace nelmo::bench

@@ -9,7 +9,9 @@
 #include "keyboard/key_tables.hpp"
 #include "screen/text_screen.hpp"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 namespace nelmo::screen {
@@ -150,6 +152,22 @@ void show_bit_marks(core::Terminal& t, Field group, std::span<const BitMark> mar
     }
 }
 
+// The seconds of the clock's text, -1 while it holds no time.
+int shown_seconds(const std::array<char, 8>& text) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : -1; };
+    const int tens = digit(text[6]);
+    const int units = digit(text[7]);
+    return tens < 0 || units < 0 ? -1 : tens * 10 + units;
+}
+
+// The second of the minute in which the tick count reaches `tick`: the first moment with that
+// count, as timer_ticks_at works it out, is tick * 65,536 / 1,193,182 seconds after midnight.
+int seconds_at_tick(std::uint32_t tick) {
+    constexpr std::uint64_t per_tick = 65536;
+    constexpr std::uint64_t timer_hz = 1193182;
+    return static_cast<int>(std::uint64_t{tick} * per_tick / timer_hz % 60);
+}
+
 } // namespace
 
 void write_status_text(core::Terminal& t, int column, std::string_view text) {
@@ -240,12 +258,19 @@ void refresh_status(core::Terminal& t) {
     }
 }
 
+// The clock is redrawn at the start of each block of 16 ticks with the time of day then; a block
+// is shorter than a second, so about one start in eight would draw the seconds already shown.
+// The next change is the first start that shows another second (a clock not yet drawn shows
+// no second at all).
 platform::TimePoint next_status_change(core::Terminal& t) {
     if (t.settings.status_clock != 1) return platform::TimePoint::max();
     auto& clock = t.platform.clock();
-    const std::uint32_t ticks_to_go =
-        core::status_clock_ticks - clock.timer_ticks() % core::status_clock_ticks;
-    return clock.now() + platform::timer_tick * ticks_to_go;
+    const std::uint32_t ticks = clock.timer_ticks();
+    std::uint32_t start = ticks - ticks % core::status_clock_ticks + core::status_clock_ticks;
+    const int shown = shown_seconds(t.status.clock_text);
+    while (seconds_at_tick(start) == shown)
+        start += core::status_clock_ticks;
+    return clock.now() + platform::timer_tick * (start - ticks);
 }
 
 // The caches start again from nothing: the keyboard step looks at everything next time.

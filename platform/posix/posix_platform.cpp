@@ -281,6 +281,7 @@ std::optional<OutputLines> PosixPlatform::press_modem_key(ModemKey key) {
 void PosixPlatform::on_line_chunk(void* self) {
     auto& platform = *static_cast<PosixPlatform*>(self);
     platform.attention().raise();
+    platform.received_since_paint_ = true;
     platform.tell_log_failure();
     platform.read_keyboard(false);
     platform.refresh_screen(false);
@@ -332,13 +333,14 @@ void PosixPlatform::refresh_screen(bool at_once) {
     if (HostTerminal::take_resized()) check_size();
     if (too_small_) return;
     // A notice that ends and the line's state under the help change the picture by themselves;
-    // they are looked at no more often than the screen is painted.
+    // they are looked at no more often than the screen is painted while bytes flow.
     const bool frontend_changes = frontend_.changes_by_itself();
     if (!frontend_changes && !paint_pending()) return;
-    const TimePoint now = clock_.now();
-    if (!at_once && now - last_paint_ < paint_interval) return;
-    if (frontend_changes) frontend_.refresh(now);
+    const TimePoint now = pace_now();
+    const bool interval_passed = now - last_paint_ >= paint_interval;
+    if (frontend_changes && (at_once || interval_passed)) frontend_.refresh(clock_.now());
     if (!paint_pending()) return;
+    if (!at_once && paint_paced() && !interval_passed) return;
     const std::uint64_t generation = video().generation();
     const std::uint64_t view_generation = frontend_.generation();
     paint_buffer_.clear();
@@ -349,7 +351,7 @@ void PosixPlatform::refresh_screen(bool at_once) {
         const auto cursor = transfer_.compose(overlay_frame_);
         painter_.paint(overlay_frame_, cursor.value_or(CursorPosition{}),
                        cursor ? CursorStyle::block : CursorStyle::hidden, paint_buffer_);
-    } else if (notice_.showing(now)) {
+    } else if (notice_.showing(clock_.now())) {
         paint_with_notice();
     } else if (hex_monitor_.is_open()) {
         painter_.paint(hex_monitor_.frame(), {}, CursorStyle::hidden, paint_buffer_);
@@ -366,6 +368,8 @@ void PosixPlatform::refresh_screen(bool at_once) {
     painted_notice_generation_ = notice_.generation();
     painted_hex_generation_ = hex_monitor_.generation();
     last_paint_ = now;
+    painted_received_ = received_since_paint_;
+    received_since_paint_ = false;
 }
 
 // The notice stands over the status row of whatever is painted: the history view or the page.
@@ -410,8 +414,9 @@ void PosixPlatform::wait_idle(TimePoint next_change) {
     sleep_until(next_change);
 }
 
-// A change to the screen is painted once the paint interval has passed since the last paint,
-// so a flood is painted about 60 times a second and its end within the interval.
+// A change after a quiet moment is painted at once; while bytes keep coming, once the paint
+// interval has passed since the last paint, so a flood is painted about 60 times a second and
+// its end within the interval.
 // Whatever ends it, the keyboard step looks again afterwards.
 void PosixPlatform::sleep_until(TimePoint deadline) {
     attention().raise();
@@ -433,7 +438,7 @@ void PosixPlatform::sleep_until(TimePoint deadline) {
     // An Esc whose time is up is settled now: its passed deadline would end every wait at once.
     expire_escape(keys_, clock_);
     TimePoint until = deadline;
-    if (paint_pending()) until = std::min(until, last_paint_ + paint_interval);
+    if (paint_pending() && paint_paced()) until = std::min(until, last_paint_ + paint_interval);
     if (const auto escape = keys_.deadline()) until = std::min(until, *escape);
     if (const auto notice_end = notice_.ends()) until = std::min(until, *notice_end);
     if (const auto notice = frontend_.next_change()) until = std::min(until, *notice);

@@ -189,7 +189,12 @@ class PosixPlatform final : public Platform, private frontend::SessionHooks, pri
     std::uint64_t painted_generation_ = ~std::uint64_t{0};
     std::uint64_t painted_view_generation_ = 0;
     std::uint64_t painted_hex_generation_ = 0;
-    TimePoint last_paint_{}; // on the platform clock
+    // While bytes from the line keep coming (some were in the last paint and more have come
+    // since), the screen is painted at most 60 times a second; any other change at once.
+    bool paint_paced() const { return painted_received_ && received_since_paint_; }
+    TimePoint last_paint_{}; // on the coarse clock
+    bool received_since_paint_ = false;
+    bool painted_received_ = false;
     TimePoint last_keyboard_read_{};
     TimePoint last_drop_beep_{};
     bool keyboard_readable_ = true;

@@ -252,22 +252,30 @@ TEST_F(StatusLineTest, ClockIsRedrawnOncePerSixteenTicks) {
     EXPECT_EQ(columns(term, 50, 57), expected);
 }
 
-// The idle terminal sleeps until the clock next moves: that moment must be the first one at
-// which the tick count's high nibble has changed, within one tick, wherever in a block it starts.
-TEST_F(StatusLineTest, NextChangeIsWhenTheClockNextMoves) {
+// The idle terminal sleeps until the clock's text next changes: the clock, refreshed every
+// millisecond from the moment it was drawn, keeps the time shown until a tick before that moment
+// and shows another by then, so no wake-up is spent on a redraw that changes nothing.
+TEST_F(StatusLineTest, NextChangeIsWhenTheClocksTextNextChanges) {
     term.t.settings.status_clock = 1;
     auto& clock = term.platform.time;
-    for (int step = 0; step < 40; ++step) {
-        clock.advance(7ms);
-        const auto nibble = clock.timer_ticks() & 0xF0;
-        const auto start = clock.now();
+    int passed_over = 0;
+    for (int step = 0; step < 25; ++step) {
+        clock.advance(137ms);
+        term.t.status.clock_tick_cache = 0xFF; // the next refresh draws
+        refresh_status(term.t);
+        const std::string shown = columns(term, 50, 57);
         const auto change = next_status_change(term.t);
+        if (change - clock.now() > platform::timer_tick * 16) ++passed_over;
+        while (clock.now() + platform::timer_tick < change) {
+            refresh_status(term.t);
+            ASSERT_EQ(columns(term, 50, 57), shown) << "step " << step << ", woken too late";
+            clock.advance(1ms);
+        }
         clock.set(change);
-        EXPECT_NE(clock.timer_ticks() & 0xF0, nibble) << "step " << step;
-        clock.set(change - platform::timer_tick);
-        EXPECT_EQ(clock.timer_ticks() & 0xF0, nibble) << "step " << step << ", not a tick late";
-        clock.set(start);
+        refresh_status(term.t);
+        EXPECT_NE(columns(term, 50, 57), shown) << "step " << step;
     }
+    EXPECT_GT(passed_over, 0) << "some starts of a block show the second already there";
     term.t.settings.status_clock = 0;
     EXPECT_EQ(next_status_change(term.t), platform::TimePoint::max()) << "no clock, no change";
 }
