@@ -38,6 +38,9 @@ struct SerialPort {
     // The host took nothing for the transmitter time-out and no transmitter-empty interrupt
     // has come since: the keyboard is read on regardless, so the quit key is seen.
     bool transmitter_stuck = false;
+    // The last delivery found the line with nothing more while the ring had room: the readers
+    // work off what the ring holds before they ask the line again.
+    bool line_drained = false;
 };
 
 struct ReceiveRing {

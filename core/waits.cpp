@@ -34,7 +34,10 @@ void pause(Terminal& t, platform::Duration length) {
     }
 }
 
+// With the platform's attention down no key and no signal has come since the keyboard step last
+// looked, and found neither the quit key nor a signal.
 void take_exit_if_requested(Terminal& t) {
+    if (!t.platform.attention().raised()) return;
     auto& keyboard = t.platform.keyboard();
     if (t.platform.termination_requested() || keyboard.take_key(quit_key) ||
         (t.startup.ctrl_c_ends && keyboard.take_key(platform::Key{ctrl_c, 0}))) {
@@ -44,6 +47,7 @@ void take_exit_if_requested(Terminal& t) {
 
 CtrlCEnds::CtrlCEnds(Terminal& t) : t_(t), before_(t.startup.ctrl_c_ends) {
     t.startup.ctrl_c_ends = true;
+    t.platform.attention().raise();
 }
 
 CtrlCEnds::~CtrlCEnds() {

@@ -16,11 +16,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
 #include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nelmo::emulation {
 
@@ -113,6 +118,53 @@ bool scroll_lock_on(core::Terminal& t) {
     return (t.platform.keyboard().shift_state() & platform::scroll_lock_bit) != 0;
 }
 
+// Scroll Lock as the keyboard step last drew it: while the platform's attention is down the shift
+// state has not changed since, so no call to the keyboard is needed.
+bool scroll_lock_held(core::Terminal& t) {
+    if (!t.platform.attention().raised()) {
+        return (t.status.lock_state_cache & platform::scroll_lock_bit) != 0;
+    }
+    return scroll_lock_on(t);
+}
+
+// The length of the run of printable codes (0x20-0x7E) at the front of `bytes`: sixteen at a
+// time where SSE2 is there, the codes shifted so that the printable ones are the signed bytes
+// below -33.
+std::size_t printable_prefix(std::span<const Byte> bytes) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i shift = _mm_set1_epi8(0x60);
+    const __m128i limit = _mm_set1_epi8(-33);
+    for (; i + 16 <= bytes.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        const auto printable =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(v, shift), limit)));
+        if (printable != 0xFFFF) return i + static_cast<std::size_t>(std::countr_one(printable));
+    }
+#endif
+    while (i < bytes.size() && bytes[i] >= first_printable && bytes[i] <= last_printable)
+        ++i;
+    return i;
+}
+
+// Writes codes that need no translation with one attribute, sixteen cells at a time where
+// SSE2 is there.
+void write_untranslated(std::span<const Byte> codes, Byte attribute, platform::Cell* cells) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+    auto* const out = reinterpret_cast<unsigned char*>(cells);
+    for (; i + 16 <= codes.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes.data() + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi8(v, attributes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 16),
+                         _mm_unpackhi_epi8(v, attributes));
+    }
+#endif
+    for (; i < codes.size(); ++i)
+        cells[i] = platform::Cell{codes[i], attribute};
+}
+
 // Output stops while Scroll Lock is on; the ring fills meanwhile and flow control stops the host.
 void hold_while_scroll_lock(core::Terminal& t) {
     screen::refresh_lock_indicators(t);
@@ -161,7 +213,7 @@ void open_gap(core::Terminal& t, int r, int c) {
 bool run_may_start(core::Terminal& t, int column) {
     const auto& e = t.emulator;
     return e.printer_controller == 0 && e.auto_print == 0 && e.insert_mode == 0 &&
-           column < last_column && !scroll_lock_on(t);
+           column < last_column && !scroll_lock_held(t);
 }
 
 // ESC ( final into G0, ESC ) final into G1; any other intermediate designates nothing.
@@ -182,7 +234,7 @@ std::optional<platform::CursorPosition> take_char(core::Terminal& t, Byte code) 
         printer_out(t, code);
         return std::nullopt;
     }
-    if (scroll_lock_on(t)) hold_while_scroll_lock(t);
+    if (scroll_lock_held(t)) hold_while_scroll_lock(t);
     const auto at = t.video.get_cursor(page);
     if (e.auto_print == 1) auto_print_copy(t, code);
     return at;
@@ -225,15 +277,22 @@ bool display_printable_run(core::Terminal& t) {
     int column = c;
     // The ring's bytes lie in at most two pieces.
     for (int piece = 0; piece < 2 && column < last_column; ++piece) {
-        const auto most = std::min(std::size_t(last_column - column), serial::run_room(t));
-        const auto front = serial::ring_front(t, most);
-        std::size_t length = 0;
-        for (; length < front.size(); ++length) {
-            const Byte code = front[length];
-            if (code < first_printable || code > last_printable) break;
-            cells[column + int(length)] = platform::Cell{map[code], attribute};
+        const bool capturing = t.transfer.capture_active == 1;
+        const auto room = capturing ? serial::run_room(t) : std::size_t{serial::ring_capacity};
+        const auto front = serial::ring_front(t, std::min(std::size_t(last_column - column), room));
+        const std::size_t length = printable_prefix(front);
+        platform::Cell* const out = cells + column;
+        if (map == ascii_map.data()) {
+            write_untranslated(front.first(length), attribute, out);
+        } else {
+            for (std::size_t i = 0; i < length; ++i)
+                out[i] = platform::Cell{map[front[i]], attribute};
         }
-        serial::skip_received(t, front.first(length));
+        if (capturing) {
+            serial::skip_received(t, front.first(length));
+        } else {
+            serial::ring_skip(t, length);
+        }
         column += static_cast<int>(length);
         if (length < front.size()) break;
     }

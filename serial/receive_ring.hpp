@@ -22,9 +22,16 @@ inline bool ring_empty(const core::Terminal& t) {
     return t.ring.ring_read_index == t.ring.ring_write_index;
 }
 
+// The readers ask the line for more once the ring runs low; after a delivery that found the line
+// empty, only once the ring is empty too.
+inline bool refill_due(const core::Terminal& t) {
+    const auto count = t.ring.ring_count;
+    return count < refill_mark && (count == 0 || !t.port.line_drained);
+}
+
 inline std::optional<Byte> ring_take(core::Terminal& t) {
     auto& ring = t.ring;
-    if (ring.ring_count < refill_mark) deliver_serial_interrupts(t);
+    if (refill_due(t)) deliver_serial_interrupts(t);
     if (ring.ring_read_index == ring.ring_write_index) return std::nullopt;
     const Byte byte = ring.ring_bytes[ring.ring_read_index];
     --ring.ring_count;

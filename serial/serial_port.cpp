@@ -159,14 +159,17 @@ void deliver_serial_interrupts(core::Terminal& t) {
             }
         }
         const auto event = line.next_event(limit > t.ring.ring_count);
-        if (!event) return;
+        if (!event) {
+            t.port.line_drained = limit > t.ring.ring_count;
+            return;
+        }
         serial_interrupt(t, *event);
         ++offered;
     }
 }
 
 void top_up_ring(core::Terminal& t) {
-    if (t.ring.ring_count < refill_mark) deliver_serial_interrupts(t);
+    if (refill_due(t)) deliver_serial_interrupts(t);
 }
 
 void ring_skip_releasing(core::Terminal& t, std::size_t count) {
