@@ -281,7 +281,9 @@ std::optional<OutputLines> PosixPlatform::press_modem_key(ModemKey key) {
 void PosixPlatform::on_line_chunk(void* self) {
     auto& platform = *static_cast<PosixPlatform*>(self);
     platform.attention().raise();
-    platform.received_since_paint_ = true;
+    const TimePoint now = pace_now();
+    platform.chunks_flowing_ = now - platform.last_chunk_ < paint_interval;
+    platform.last_chunk_ = now;
     platform.tell_log_failure();
     platform.read_keyboard(false);
     platform.refresh_screen(false);
@@ -340,7 +342,7 @@ void PosixPlatform::refresh_screen(bool at_once) {
     const bool interval_passed = now - last_paint_ >= paint_interval;
     if (frontend_changes && (at_once || interval_passed)) frontend_.refresh(clock_.now());
     if (!paint_pending()) return;
-    if (!at_once && paint_paced() && !interval_passed) return;
+    if (!at_once && paint_paced(now) && !interval_passed) return;
     const std::uint64_t generation = video().generation();
     const std::uint64_t view_generation = frontend_.generation();
     paint_buffer_.clear();
@@ -368,8 +370,6 @@ void PosixPlatform::refresh_screen(bool at_once) {
     painted_notice_generation_ = notice_.generation();
     painted_hex_generation_ = hex_monitor_.generation();
     last_paint_ = now;
-    painted_received_ = received_since_paint_;
-    received_since_paint_ = false;
 }
 
 // The notice stands over the status row of whatever is painted: the history view or the page.
@@ -393,6 +393,10 @@ void PosixPlatform::paint_with_notice() {
 void PosixPlatform::follow_job_control() {
     host_.stop_if_asked();
     if (host_.continue_if_continued()) history_view_.reapply();
+}
+
+bool PosixPlatform::paint_paced(TimePoint now) const {
+    return chunks_flowing_ && now - last_chunk_ < paint_interval;
 }
 
 bool PosixPlatform::paint_pending() {
@@ -438,7 +442,9 @@ void PosixPlatform::sleep_until(TimePoint deadline) {
     // An Esc whose time is up is settled now: its passed deadline would end every wait at once.
     expire_escape(keys_, clock_);
     TimePoint until = deadline;
-    if (paint_pending() && paint_paced()) until = std::min(until, last_paint_ + paint_interval);
+    if (paint_pending() && paint_paced(pace_now())) {
+        until = std::min(until, last_paint_ + paint_interval);
+    }
     if (const auto escape = keys_.deadline()) until = std::min(until, *escape);
     if (const auto notice_end = notice_.ends()) until = std::min(until, *notice_end);
     if (const auto notice = frontend_.next_change()) until = std::min(until, *notice);

@@ -189,12 +189,13 @@ class PosixPlatform final : public Platform, private frontend::SessionHooks, pri
     std::uint64_t painted_generation_ = ~std::uint64_t{0};
     std::uint64_t painted_view_generation_ = 0;
     std::uint64_t painted_hex_generation_ = 0;
-    // While bytes from the line keep coming (some were in the last paint and more have come
-    // since), the screen is painted at most 60 times a second; any other change at once.
-    bool paint_paced() const { return painted_received_ && received_since_paint_; }
-    TimePoint last_paint_{}; // on the coarse clock
-    bool received_since_paint_ = false;
-    bool painted_received_ = false;
+    // While bytes from the line keep coming (a chunk within the paint interval of the one
+    // before, and the last one within the interval), the screen is painted at most 60 times a
+    // second; any other change at once.
+    bool paint_paced(TimePoint now) const;
+    TimePoint last_paint_{}; // on the coarse clock, as last_chunk_
+    TimePoint last_chunk_{};
+    bool chunks_flowing_ = false;
     TimePoint last_keyboard_read_{};
     TimePoint last_drop_beep_{};
     bool keyboard_readable_ = true;
