@@ -50,13 +50,6 @@ bool inside_region(const core::Terminal& t, int r) {
     return r >= t.emulator.top_margin && r <= t.emulator.bottom_margin;
 }
 
-// n blanks from (r, c) on, all with one attribute.
-void write_blanks(core::Terminal& t, int r, int c, int n, std::uint8_t attribute) {
-    for (int column = c; column < c + n; ++column) {
-        t.video.cell(page, r, column) = platform::Cell{' ', attribute};
-    }
-}
-
 Window region_from(const core::Terminal& t, int top) {
     return Window{top, 0, t.emulator.bottom_margin, last_column};
 }
@@ -139,11 +132,10 @@ void insert_characters(core::Terminal& t, std::uint8_t) {
         erase_to_end_of_line(t, r, c);
         return;
     }
-    const std::uint8_t fill = t.video.cell(page, r, c).attribute;
-    for (int column = last_column - n; column >= c; --column) {
-        t.video.cell(page, r, column + n) = t.video.cell(page, r, column);
-    }
-    write_blanks(t, r, c, n, fill);
+    auto& row = t.video.row(page, r);
+    const std::uint8_t fill = row[c].attribute;
+    std::copy_backward(row.begin() + c, row.begin() + (columns - n), row.end());
+    std::fill_n(row.begin() + c, n, platform::Cell{' ', fill});
 }
 
 void delete_characters(core::Terminal& t, std::uint8_t) {
@@ -153,11 +145,10 @@ void delete_characters(core::Terminal& t, std::uint8_t) {
         erase_to_end_of_line(t, r, c);
         return;
     }
-    const std::uint8_t fill = t.video.cell(page, r, last_column).attribute;
-    for (int column = c + n; column <= last_column; ++column) {
-        t.video.cell(page, r, column - n) = t.video.cell(page, r, column);
-    }
-    write_blanks(t, r, columns - n, n, fill);
+    auto& row = t.video.row(page, r);
+    const std::uint8_t fill = row[last_column].attribute;
+    std::copy(row.begin() + c + n, row.end(), row.begin() + c);
+    std::fill_n(row.end() - n, n, platform::Cell{' ', fill});
 }
 
 void set_scrolling_region(core::Terminal& t, std::uint8_t) {
