@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <poll.h>
 #include <unistd.h>
 
@@ -13,6 +14,13 @@ namespace nelmo::platform::posix {
 namespace {
 
 using namespace std::chrono_literals;
+
+// A descriptor a wait watches and what to do once it is ready; without an action, its owner
+// reads it after the wait.
+struct PollSource {
+    pollfd slot{-1, 0, 0};
+    std::function<void()> when_ready;
+};
 
 constexpr Duration paint_interval = 16667us; // at most 60 paints a second while bytes flow
 constexpr Duration keyboard_interval = 1ms;
@@ -456,52 +464,47 @@ void PosixPlatform::sleep_until(TimePoint deadline) {
     // The log is written when the terminal has nothing to do, so a flood pays no write for it.
     flush_log();
 
-    std::array<pollfd, 9> fds{};
+    // Each descriptor the wait watches, with its events and what its readiness does; the
+    // transfer's come last and have nothing to do here, as its step after the wait reads them.
+    std::array<PollSource, 9> sources{};
     std::size_t count = 0;
+    const auto watch = [&](int fd, short events, std::function<void()> when_ready) {
+        sources[count++] = PollSource{
+            pollfd{fd, events, 0},
+            std::move(when_ready)
+        };
+    };
     // A full key queue leaves the user's terminal unread: polling it would end every wait.
-    fds[count++] = pollfd{keyboard_wanted() ? host_.input_fd() : -1, POLLIN, 0};
-    if (host_.wake_fd() >= 0) fds[count++] = pollfd{host_.wake_fd(), POLLIN, 0};
-    std::size_t printer_slot = 0;
+    watch(keyboard_wanted() ? host_.input_fd() : -1, POLLIN, [this] {
+        keyboard_readable_ = true;
+        read_keyboard(true);
+    });
+    if (host_.wake_fd() >= 0) watch(host_.wake_fd(), POLLIN, [this] { host_.drain_wake(); });
     if (printer_.blocked_fd() >= 0) {
-        printer_slot = count;
-        fds[count++] = pollfd{printer_.blocked_fd(), POLLOUT, 0};
+        watch(printer_.blocked_fd(), POLLOUT, [this] { printer_.mark_writable(); });
     }
-    std::array<PosixLine*, fds.size()> owner{};
     for (const auto& line : lines_) {
         short events = 0;
         if (line->wants_input()) events |= POLLIN;
         if (line->wants_output()) events |= POLLOUT;
-        if (events == 0) continue;
-        owner[count] = line.get();
-        fds[count++] = pollfd{line->poll_fd(), events, 0};
+        if (events != 0) watch(line->poll_fd(), events, [l = line.get()] { l->mark_ready(); });
     }
-    // The transfer's descriptors come last; its step after the wait reads what they have.
-    const std::size_t transfer_slots = count;
     for (const auto& poll : transfer_.polls()) {
         if (poll.fd < 0) continue;
-        const short events =
-            static_cast<short>((poll.input ? POLLIN : 0) | (poll.output ? POLLOUT : 0));
-        fds[count++] = pollfd{poll.fd, events, 0};
+        watch(poll.fd, static_cast<short>((poll.input ? POLLIN : 0) | (poll.output ? POLLOUT : 0)),
+              {});
     }
+    std::array<pollfd, sources.size()> fds{};
+    for (std::size_t i = 0; i < count; ++i)
+        fds[i] = sources[i].slot;
     const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(until - now);
     timespec timeout{static_cast<time_t>(wait.count() / 1000000000),
                      static_cast<long>(wait.count() % 1000000000)};
     const bool forever = until == TimePoint::max();
     const int ready = ::ppoll(fds.data(), count, forever ? nullptr : &timeout, nullptr);
     if (ready <= 0) return;
-    if (fds[0].revents != 0) {
-        keyboard_readable_ = true;
-        read_keyboard(true);
-    }
-    for (std::size_t i = 1; i < transfer_slots; ++i) {
-        if (fds[i].revents == 0) continue;
-        if (owner[i] != nullptr) {
-            owner[i]->mark_ready();
-        } else if (i == printer_slot) {
-            printer_.mark_writable();
-        } else {
-            host_.drain_wake();
-        }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (fds[i].revents != 0 && sources[i].when_ready) sources[i].when_ready();
     }
     if (transfer_.busy()) transfer_.pump(clock_.now());
 }
