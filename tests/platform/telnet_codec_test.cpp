@@ -60,13 +60,17 @@ TEST_P(TelnetData, ReachesTheTerminalAsSent) {
 }
 
 const DataCase data_cases[] = {
-    {"plain bytes",                       {},             bytes("ab\r\n"),            bytes("ab\r\n") },
-    {"a doubled IAC is one 0xFF",         {},             {'a', iac, iac, 'b'},       {'a', 0xFF, 'b'}},
-    {"CR NUL outside binary mode is CR",  {},             {'\r', 0, 'x'},             {'\r', 'x'}     },
-    {"CR NUL in binary mode is both",     {iac, will, 0}, {'\r', 0, 'x'},             {'\r', 0, 'x'}  },
-    {"a command inside data is not data", {},             {'a', iac, 241, 'b'},       {'a', 'b'}      },
-    {"a negotiation inside data is not",  {},             {'a', iac, do_, 99, 'b'},   {'a', 'b'}      },
-    {"an unterminated subnegotiation",    {},             {'a', iac, sb, 24, 1, 'b'}, {'a'}           },
+    {"plain bytes",                                                   {},             bytes("ab\r\n"),            bytes("ab\r\n") },
+    {"a doubled IAC is one 0xFF",                                     {},             {'a', iac, iac, 'b'},       {'a', 0xFF, 'b'}},
+    {"CR NUL outside binary mode is CR",                              {},             {'\r', 0, 'x'},             {'\r', 'x'}     },
+    {"CR NUL in binary mode is both",                                 {iac, will, 0}, {'\r', 0, 'x'},             {'\r', 0, 'x'}  },
+    {"a command inside data is not data",                             {},             {'a', iac, 241, 'b'},       {'a', 'b'}      },
+    {"a negotiation inside data is not",                              {},             {'a', iac, do_, 99, 'b'},   {'a', 'b'}      },
+    {"an unterminated subnegotiation",                                {},             {'a', iac, sb, 24, 1, 'b'}, {'a'}           },
+    {"a compression the peer starts unasked leaves the data as sent",
+     {},
+     {iac, sb, 86, iac, se, 'x', 0x78, 0x9C, 'y'},
+     {'x', 0x78, 0x9C, 'y'}                                                                                                       },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TelnetData, ::testing::ValuesIn(data_cases),
@@ -76,6 +80,27 @@ TEST(TelnetData, AnIacCutOffAtTheEndOfAReadIsDoneInTheNext) {
     Peer peer(Session::terminal);
     EXPECT_EQ(peer.data({'a', iac}), Bytes{'a'});
     EXPECT_EQ(peer.data({iac, 'b'}), (Bytes{0xFF, 'b'}));
+}
+
+// What the telnet fuzzer found: compressed data that a peer's unasked compression start made
+// libtelnet inflate, three bytes read giving over a hundred events.
+TEST(TelnetData, NoReadGivesMoreEventsThanItHasBytes) {
+    const Bytes raw{0x31, 0x06, 0xff, 0xfa, 0xfe, 0xff, 0x0a, 0x08, 0xff, 0xfa, 0x18,
+                    0x06, 0x31, 0x06, 0xff, 0xfa, 0xfe, 0xff, 0x0a, 0xff, 0xfa, 0x56,
+                    0x18, 0xff, 0xfd, 0x18, 0x19, 0x0a, 0xff, 0xfa, 0xff, 0xff, 0xff,
+                    0xff, 0x41, 0xff, 0xfa, 0x46, 0x18, 0x06, 0x31, 0x06, 0xff, 0xfa,
+                    0xfe, 0xff, 0x0a, 0x08, 0xff, 0xfa, 0x18, 0x06, 0x31, 0x06, 0xff,
+                    0xfa, 0xfe, 0xff, 0x0a, 0xff, 0xfa, 0x56, 0x18, 0xff, 0xfd, 0x18};
+    for (const auto session : {Session::terminal, Session::serial_port}) {
+        Peer peer(session);
+        peer.codec.start();
+        for (std::size_t at = 0; at < raw.size(); at += 3) {
+            const Bytes chunk(raw.begin() + static_cast<long>(at),
+                              raw.begin() + static_cast<long>(std::min(raw.size(), at + 3)));
+            std::vector<SerialEvent> events(200);
+            EXPECT_LE(peer.codec.decode(chunk, events), chunk.size()) << "read at " << at;
+        }
+    }
 }
 
 TEST(TelnetData, AMegabyteSubnegotiationIsDroppedAndDataGoesOnAfterIt) {

@@ -74,9 +74,40 @@ void TelnetCodec::start() {
 std::size_t TelnetCodec::decode(std::span<const std::uint8_t> raw, std::span<SerialEvent> events) {
     events_ = events;
     event_count_ = 0;
-    telnet_recv(telnet_, reinterpret_cast<const char*>(raw.data()), raw.size());
+    receive_raw(raw);
     events_ = {};
     return event_count_;
+}
+
+// A peer may start MCCP compression (IAC SB COMPRESS2) unasked, and libtelnet would then
+// inflate what follows: a few bytes could become more events than the line has room for, and
+// the host's bytes would be lost. The option byte of such a subnegotiation goes on as one that
+// nothing takes, so the stream is read as it was sent.
+void TelnetCodec::receive_raw(std::span<const std::uint8_t> raw) {
+    static constexpr std::uint8_t no_option = 0x00; // a subnegotiation of BINARY: nothing
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const std::uint8_t byte = raw[i];
+        switch (scan_) {
+        case Scan::data:
+            if (byte == TELNET_IAC) scan_ = Scan::command;
+            break;
+        case Scan::command: scan_ = byte == TELNET_SB ? Scan::option : Scan::data; break;
+        case Scan::option:
+            scan_ = Scan::data;
+            if (byte == TELNET_TELOPT_COMPRESS2) {
+                feed(raw.subspan(from, i - from));
+                feed(std::span(&no_option, 1));
+                from = i + 1;
+            }
+            break;
+        }
+    }
+    feed(raw.subspan(from));
+}
+
+void TelnetCodec::feed(std::span<const std::uint8_t> raw) {
+    if (!raw.empty()) telnet_recv(telnet_, reinterpret_cast<const char*>(raw.data()), raw.size());
 }
 
 // Outside binary mode a CR is followed by NUL, so the peer does not take it for a line end.

@@ -48,6 +48,8 @@ class TelnetCodec {
     static void handle_event(telnet_t* telnet, telnet_event_t* event, void* self);
     void handle(const telnet_event_t& event);
     void receive_data(std::span<const std::uint8_t> data);
+    void receive_raw(std::span<const std::uint8_t> raw);
+    void feed(std::span<const std::uint8_t> raw);
     void option_changed(unsigned char option, bool ours, bool on);
     void com_port_notification(std::span<const std::uint8_t> data);
     void emit(SerialEvent event);
@@ -62,6 +64,9 @@ class TelnetCodec {
     bool after_cr_ = false;
     bool com_port_ = false;
     bool skipping_subnegotiation_ = false;
+    // Where the raw stream stands for a subnegotiation's option byte.
+    enum class Scan : std::uint8_t { data, command, option };
+    Scan scan_ = Scan::data;
     std::uint8_t pending_status_ = 0; // errors the next data byte carries
     std::optional<std::uint8_t> modem_state_;
     std::function<void()> on_com_port_;
