@@ -101,7 +101,9 @@ job_control_stops)
     tmux -L "$socket" -f /dev/null new-session -d -s nelmo -x 100 -y 30 \
         "env PS1='job-shell\$ ' HOME='$work' HISTFILE=/dev/null TERM=xterm-256color bash --noprofile --norc -i"
     wait_until "the shell" shows 'job-shell$'
-    keys "cd '$work'; '$nelmo' --com1 'exec:echo JOB-READY; exec sleep 600'" Enter
+    # The marker is split on the command line, which the shell shows on its screen: only the
+    # program's echo of it may end the wait for the terminal.
+    keys "cd '$work'; '$nelmo' --com1 'exec:echo JOB-RE\"\"ADY; exec sleep 600'" Enter
     wait_past_notice "the terminal" JOB-READY
     pid=$(pgrep -P "$(tmux -L "$socket" list-panes -t nelmo -F '#{pane_pid}')" -x nelmo) ||
         fail "no nelmo below the shell"
