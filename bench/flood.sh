@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Flood: `cat` of the scrolling listing (bench/make_stream scroll, 50 MB) in nelmo's default
 # shell, timed until a marker after it is on the screen, against the same `cat` in a tmux pane
-# alone; then the screen's last lines, nelmo's writes to its terminal a second during the flood
-# (each paint is one), and how soon the quit key (Ctrl-] F8) ends it in the middle of a flood.
-# Fails when nelmo takes longer than tmux alone, writes more than 60 times a second, or takes
-# longer than 0.1 s to quit.
-# Usage: bench/flood.sh [NELMO] [MEGABYTES]
+# alone, over interleaved rounds (nine by default; the one that goes first alternates, so a
+# change in the machine's load falls on both alike). Prints each round, the median of the
+# rounds' ratios and of nelmo's writes to its terminal a second during the flood (each paint is
+# one); then checks the screen's last lines and, in fresh terminals, how soon the quit key
+# (Ctrl-] F8) ends one in the middle of a flood.
+# Fails when the median ratio is above GOAL (default 0.6), the median writes above 60 a second,
+# or any quit takes longer than 0.1 s.
+# Usage: bench/flood.sh [NELMO] [MEGABYTES] [ROUNDS] [GOAL] [QUITS]
 set -euo pipefail
 nelmo=$(realpath "${1:-build/release/nelmo}")
 megabytes=${2:-50}
+rounds=${3:-9}
+goal=${4:-0.6}
+quits=${5:-3}
 make_stream=$(dirname "$nelmo")/bench/make_stream
 socket="nelmo-flood-$$"
 work=$(mktemp -d)
@@ -24,8 +30,11 @@ source "$(dirname "$0")/lib.sh"
 
 # Seconds from the command until the marker is on the screen; with a PID, also that process's
 # writes a second from 0.2 s in (when the command's keys have gone to the shell) to the end.
+# Each run clears the screen first, so the marker of the run before cannot end the wait.
 run() {
     local window=$1 pid=${2:-} start=$SECONDS t0 t1 w0=0 w1=0
+    tmux -L "$socket" send-keys -t "$window" "clear" Enter
+    until ! pane "$window" | grep -q FLOOD-DONE; do sleep 0.02; done
     t0=$EPOCHREALTIME
     tmux -L "$socket" send-keys -t "$window" "cat $work/flood.txt; echo FLOOD''-DONE" Enter
     if [[ -n $pid ]]; then
@@ -40,7 +49,7 @@ run() {
     local end=$EPOCHREALTIME
     [[ -n $pid ]] && w1=$(writes "$pid")
     awk -v a="$t0" -v b="$end" -v c="${t1:-0}" -v w=$((w1 - w0)) \
-        'BEGIN { printf "%.2f", b - a; if (c > 0) printf " %.0f", w / (b - c); print "" }'
+        'BEGIN { printf "%.3f", b - a; if (c > 0) printf " %.0f", w / (b - c); print "" }'
 }
 
 start_nelmo() {
@@ -51,33 +60,58 @@ start_nelmo() {
 
 writes() { awk '/^syscw/ { print $2 }' "/proc/$1/io"; }
 
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
 tmux -L "$socket" -f /dev/null new-session -d -s flood -x 100 -y 30 -n plain \
     "cd $work && PS1='flood-ready\$ ' exec /bin/sh"
 wait_past_notice flood:plain flood-ready
 start_nelmo nelmo
 pid=$(tmux -L "$socket" display -p -t flood:nelmo '#{pane_pid}')
 
-plain=$(run flood:plain)
-echo "tmux alone: ${plain} s for ${megabytes} MB"
-read -r emulated paints < <(run flood:nelmo "$pid")
-echo "nelmo:      ${emulated} s for ${megabytes} MB"
-ratio=$(awk -v a="$emulated" -v b="$plain" 'BEGIN { printf "%.2f", a / b }')
-echo "ratio to tmux alone: ${ratio}; writes to the terminal: ${paints} a second"
+echo "round  tmux alone  nelmo   ratio  writes/s   (${megabytes} MB)"
+: >"$work/rounds"
+for round in $(seq "$rounds"); do
+    if ((round % 2)); then
+        plain=$(run flood:plain)
+        read -r emulated paints < <(run flood:nelmo "$pid")
+    else
+        read -r emulated paints < <(run flood:nelmo "$pid")
+        plain=$(run flood:plain)
+    fi
+    ratio=$(awk -v a="$emulated" -v b="$plain" 'BEGIN { printf "%.3f", a / b }')
+    printf '%5d  %8.3f s  %6.3f s  %5.3f  %6d\n' "$round" "$plain" "$emulated" "$ratio" "$paints"
+    echo "$plain $emulated $ratio $paints" >>"$work/rounds"
+done
+median_plain=$(awk '{ print $1 }' "$work/rounds" | median)
+median_nelmo=$(awk '{ print $2 }' "$work/rounds" | median)
+median_ratio=$(awk '{ print $3 }' "$work/rounds" | median)
+median_paints=$(awk '{ print $4 }' "$work/rounds" | median)
+echo "median over ${rounds} rounds: tmux alone ${median_plain} s, nelmo ${median_nelmo} s," \
+    "ratio ${median_ratio}, ${median_paints} writes a second"
 failed=0
-grep -F -A2 -f <(head -n 1 "$work/last_lines") <(pane flood:nelmo) | head -n 3 |
+grep -x -F -A2 -f <(head -n 1 "$work/last_lines") <(pane flood:nelmo) | head -n 3 |
     diff -q - "$work/last_lines" >/dev/null ||
     { echo "FAIL: the screen does not end with the file's last lines" >&2; pane flood:nelmo >&2; failed=1; }
+tmux -L "$socket" kill-window -t flood:nelmo
 
-# The quit key half a second into a second flood.
-tmux -L "$socket" send-keys -t flood:nelmo "cat $work/flood.txt" Enter
-sleep 0.5
-t0=$EPOCHREALTIME
-tmux -L "$socket" send-keys -t flood:nelmo C-] F8
-while kill -0 "$pid" 2>/dev/null; do sleep 0.005; done
-quit_ms=$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", 1000 * (b - a) }')
-echo "quit key during the flood: ended after ${quit_ms} ms"
+# The quit key half a second into a flood, each time in a fresh terminal.
+worst=0
+for quit in $(seq "$quits"); do
+    start_nelmo "quit$quit"
+    pid=$(tmux -L "$socket" display -p -t "flood:quit$quit" '#{pane_pid}')
+    tmux -L "$socket" send-keys -t "flood:quit$quit" "cat $work/flood.txt" Enter
+    sleep 0.5
+    t0=$EPOCHREALTIME
+    tmux -L "$socket" send-keys -t "flood:quit$quit" C-] F8
+    while kill -0 "$pid" 2>/dev/null; do sleep 0.005; done
+    quit_ms=$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", 1000 * (b - a) }')
+    echo "quit key during the flood: ended after ${quit_ms} ms"
+    ((quit_ms > worst)) && worst=$quit_ms
+done
 
-awk -v r="$ratio" 'BEGIN { exit !(r > 1.0) }' && { echo "FAIL: slower than tmux alone" >&2; failed=1; }
-((paints <= 60)) || { echo "FAIL: more than 60 writes a second" >&2; failed=1; }
-((quit_ms <= 100)) || { echo "FAIL: the quit key took longer than 0.1 s" >&2; failed=1; }
+awk -v r="$median_ratio" -v g="$goal" 'BEGIN { exit !(r > g) }' &&
+    { echo "FAIL: median ratio above ${goal}" >&2; failed=1; }
+awk -v p="$median_paints" 'BEGIN { exit !(p > 60) }' &&
+    { echo "FAIL: more than 60 writes a second" >&2; failed=1; }
+((worst <= 100)) || { echo "FAIL: the quit key took longer than 0.1 s" >&2; failed=1; }
 exit "$failed"
