@@ -22,7 +22,6 @@ struct PollSource {
     std::function<void()> when_ready;
 };
 
-constexpr Duration paint_interval = 16667us; // at most 60 paints a second while bytes flow
 constexpr Duration keyboard_interval = 1ms;
 constexpr Duration longest_sleep = 50ms;
 constexpr Duration drop_beep_interval = 140ms;
@@ -289,9 +288,7 @@ std::optional<OutputLines> PosixPlatform::press_modem_key(ModemKey key) {
 void PosixPlatform::on_line_chunk(void* self) {
     auto& platform = *static_cast<PosixPlatform*>(self);
     platform.attention().raise();
-    const TimePoint now = pace_now();
-    platform.chunks_flowing_ = now - platform.last_chunk_ < paint_interval;
-    platform.last_chunk_ = now;
+    platform.pacing_.chunk_received(pace_now());
     platform.tell_log_failure();
     platform.read_keyboard(false);
     platform.refresh_screen(false);
@@ -347,10 +344,11 @@ void PosixPlatform::refresh_screen(bool at_once) {
     const bool frontend_changes = frontend_.changes_by_itself();
     if (!frontend_changes && !paint_pending()) return;
     const TimePoint now = pace_now();
-    const bool interval_passed = now - last_paint_ >= paint_interval;
-    if (frontend_changes && (at_once || interval_passed)) frontend_.refresh(clock_.now());
+    if (frontend_changes && (at_once || pacing_.interval_passed(now))) {
+        frontend_.refresh(clock_.now());
+    }
     if (!paint_pending()) return;
-    if (!at_once && paint_paced(now) && !interval_passed) return;
+    if (!at_once && pacing_.paint_due(now) > now) return;
     const std::uint64_t generation = video().generation();
     const std::uint64_t view_generation = frontend_.generation();
     paint_buffer_.clear();
@@ -377,7 +375,7 @@ void PosixPlatform::refresh_screen(bool at_once) {
     painted_transfer_generation_ = transfer_generation;
     painted_notice_generation_ = notice_.generation();
     painted_hex_generation_ = hex_monitor_.generation();
-    last_paint_ = now;
+    pacing_.painted(now);
 }
 
 // The notice stands over the status row of whatever is painted: the history view or the page.
@@ -401,10 +399,6 @@ void PosixPlatform::paint_with_notice() {
 void PosixPlatform::follow_job_control() {
     host_.stop_if_asked();
     if (host_.continue_if_continued()) history_view_.reapply();
-}
-
-bool PosixPlatform::paint_paced(TimePoint now) const {
-    return chunks_flowing_ && now - last_chunk_ < paint_interval;
 }
 
 bool PosixPlatform::paint_pending() {
@@ -450,8 +444,11 @@ void PosixPlatform::sleep_until(TimePoint deadline) {
     // An Esc whose time is up is settled now: its passed deadline would end every wait at once.
     expire_escape(keys_, clock_);
     TimePoint until = deadline;
-    if (paint_pending() && paint_paced(pace_now())) {
-        until = std::min(until, last_paint_ + paint_interval);
+    // A paint held back by the flow is due on the pacing's coarse clock; the clock may have
+    // moved on since the paint above was held, and a paint due by now ends the wait at once.
+    if (paint_pending()) {
+        const TimePoint paced = pace_now();
+        until = std::min(until, now + (pacing_.paint_due(paced) - paced));
     }
     if (const auto escape = keys_.deadline()) until = std::min(until, *escape);
     if (const auto notice_end = notice_.ends()) until = std::min(until, *notice_end);

@@ -15,6 +15,7 @@
 #include "platform/posix/lines/line_options.hpp"
 #include "platform/posix/lines/line_settings.hpp"
 #include "platform/posix/lines/posix_line.hpp"
+#include "platform/posix/paint_pacing.hpp"
 #include "platform/posix/records/session_log.hpp"
 #include "platform/posix/tty/host_terminal.hpp"
 #include "platform/posix/tty/screen_painter.hpp"
@@ -189,13 +190,7 @@ class PosixPlatform final : public Platform, private frontend::SessionHooks, pri
     std::uint64_t painted_generation_ = ~std::uint64_t{0};
     std::uint64_t painted_view_generation_ = 0;
     std::uint64_t painted_hex_generation_ = 0;
-    // While bytes from the line keep coming (a chunk within the paint interval of the one
-    // before, and the last one within the interval), the screen is painted at most 60 times a
-    // second; any other change at once.
-    bool paint_paced(TimePoint now) const;
-    TimePoint last_paint_{}; // on the coarse clock, as last_chunk_
-    TimePoint last_chunk_{};
-    bool chunks_flowing_ = false;
+    PaintPacing pacing_; // on the coarse clock
     TimePoint last_keyboard_read_{};
     TimePoint last_drop_beep_{};
     bool keyboard_readable_ = true;
