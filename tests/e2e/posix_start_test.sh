@@ -14,7 +14,7 @@ installed_binary)
     cmake --install "$(dirname "$nelmo")" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
         fail "cmake --install: $(cat "$work/install.log")"
     mv "$work/prefix" "$work/moved"
-    for file in bin/nelmo share/man/man1/nelmo.1 share/terminfo/n/nelmo; do
+    for file in bin/nelmo share/man/man1/nelmo.1.gz share/terminfo/n/nelmo; do
         [[ -e $work/moved/$file ]] || fail "not installed: $file"
     done
     nelmo=$work/moved/bin/nelmo
