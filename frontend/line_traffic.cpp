@@ -1,5 +1,7 @@
 #include "frontend/line_traffic.hpp"
 
+#include <algorithm>
+
 namespace nelmo::frontend {
 
 namespace {
@@ -10,9 +12,15 @@ constexpr char hex_digits[] = "0123456789abcdef";
 } // namespace
 
 TrafficLine& LineTraffic::start_line(Direction direction, bool run_start, platform::TimePoint now) {
+    // Each field stored in place: a whole line built beside and copied in would be read back
+    // in wider pieces than it was written, which stalls the store for every 16 bytes of a flood.
+    // The bytes past the count are never read.
     TrafficLine& line = lines_[next_];
-    line = TrafficLine{now, direction, run_start, 0, {}};
-    next_ = (next_ + 1) % lines_.size();
+    line.time = now;
+    line.direction = direction;
+    line.run_start = run_start;
+    line.count = 0;
+    next_ = next_ + 1 == lines_.size() ? 0 : next_ + 1;
     if (count_ < lines_.size()) ++count_;
     ++started_;
     return line;
@@ -27,9 +35,14 @@ void LineTraffic::add(Direction direction, std::span<const std::uint8_t> bytes,
     TrafficLine* line =
         count_ == 0 ? nullptr : &lines_[(next_ + lines_.size() - 1) % lines_.size()];
     if (quiet || line->direction != direction) line = &start_line(direction, true, now);
-    for (const std::uint8_t byte : bytes) {
+    // A flood fills a line at a time: the rest of the newest line, then whole lines.
+    while (!bytes.empty()) {
         if (line->count == TrafficLine::width) line = &start_line(direction, false, now);
-        line->bytes[line->count++] = byte;
+        const std::size_t room = TrafficLine::width - line->count;
+        const std::size_t n = std::min(room, bytes.size());
+        std::copy_n(bytes.begin(), n, line->bytes.begin() + line->count);
+        line->count = static_cast<std::uint8_t>(line->count + n);
+        bytes = bytes.subspan(n);
     }
 }
 

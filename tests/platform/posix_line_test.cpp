@@ -210,6 +210,46 @@ TEST(PosixLine, WritesAtOnceWhenTheGatheredBytesFillTheBuffer) {
     EXPECT_EQ(line.peer_reads(), std::string(1024, 'f'));
 }
 
+// What a tap records of the bytes read.
+class RecordingTap final : public LineTap {
+  public:
+    void received(std::span<const std::uint8_t> bytes, TimePoint) override {
+        seen.append(bytes.begin(), bytes.end());
+        ++chunks;
+    }
+    void sent(std::uint8_t, TimePoint) override {}
+    std::string seen;
+    int chunks = 0;
+};
+
+// A line that decodes nothing keeps a chunk's bytes as they came; one that decodes hands out
+// its events. Either way the readers get every byte in order, by the run or one at a time, and
+// the tap gets the chunk once.
+TEST(PosixLine, BytesAsTheyCameGoToTheReadersInOrderAndToTheTapOnce) {
+    SocketLine plain;
+    RecordingTap plain_tap;
+    plain.set_tap(&plain_tap);
+    plain.peer_sends("ab!cd");
+    EXPECT_EQ(received(plain, 2), "ab");
+    const auto event = plain.next_event(true);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->cause, SerialEvent::Cause::received_data);
+    EXPECT_EQ(event->data, '!');
+    EXPECT_EQ(received(plain, 64), "cd");
+    EXPECT_EQ(plain_tap.seen, "ab!cd");
+    EXPECT_EQ(plain_tap.chunks, 1);
+
+    PipeLine decoded;
+    RecordingTap decoded_tap;
+    decoded.set_tap(&decoded_tap);
+    decoded.send("ab!cd");
+    EXPECT_EQ(received(decoded, 64), "ab");
+    EXPECT_EQ(decoded.next_event(true)->cause, SerialEvent::Cause::line_status);
+    EXPECT_EQ(received(decoded, 64), "cd");
+    EXPECT_EQ(decoded_tap.seen, "abxcd") << "the byte that came with the framing error";
+    EXPECT_EQ(decoded_tap.chunks, 1);
+}
+
 // What sz sends first: its command for a host that waits for it, then ZRQINIT.
 const std::string sz_start = "rz\r**\030B00000000000000\r\x8a\x11";
 

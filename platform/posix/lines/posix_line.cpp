@@ -33,11 +33,11 @@ std::uint8_t ModemDeltas::with_deltas(std::uint8_t lines) {
     return static_cast<std::uint8_t>(lines | deltas);
 }
 
-std::size_t PosixLine::decode(std::span<const std::uint8_t> raw, std::span<SerialEvent> events) {
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        events[i] = SerialEvent{SerialEvent::Cause::received_data, raw[i], 0};
-    }
-    return raw.size();
+std::size_t PosixLine::decode(std::span<const std::uint8_t> raw, std::span<SerialEvent>) {
+    const std::size_t count = std::min(raw.size(), plain_.size());
+    std::copy_n(raw.begin(), count, plain_.begin());
+    plain_chunk_ = true;
+    return count;
 }
 
 void PosixLine::encode(std::uint8_t byte) {
@@ -75,9 +75,11 @@ void PosixLine::decode_chunk(std::span<const std::uint8_t> raw) {
 }
 
 // Every byte decoded from the line is also handed to the tap, once: for the terminal or for a
-// transfer's program.
+// transfer's program. A kind that decodes nothing keeps the bytes as they came, so a flood
+// costs one copy of the chunk and not an event a byte.
 void PosixLine::decode_events(std::span<const std::uint8_t> raw) {
     event_next_ = 0;
+    plain_chunk_ = false;
     event_count_ = decode(raw, events_);
     if (tap_ != nullptr) tap_received();
 }
@@ -127,14 +129,14 @@ std::size_t PosixLine::take_for_program(std::span<std::uint8_t> into) {
     std::size_t count = 0;
     while (count < into.size() && fill_for_program()) {
         while (count < into.size() && event_next_ < event_count_)
-            into[count++] = events_[event_next_++].data;
+            into[count++] = event_data(event_next_++);
     }
     return count;
 }
 
 std::optional<std::uint8_t> PosixLine::peek_for_program() {
     if (!fill_for_program()) return std::nullopt;
-    return events_[event_next_].data;
+    return event_data(event_next_);
 }
 
 void PosixLine::send_from_program(std::span<const std::uint8_t> bytes) {
@@ -164,6 +166,10 @@ std::optional<ZmodemStart> PosixLine::take_zmodem_start() {
 // The bytes of a chunk as the host sent them: every received byte, with or without a line
 // status; the chunk's other events carry none.
 void PosixLine::tap_received() {
+    if (plain_chunk_) {
+        if (event_count_ > 0) tap_->received(std::span(plain_.data(), event_count_), steady_now());
+        return;
+    }
     std::array<std::uint8_t, chunk_size + 2> bytes; // filled below before any of it is used
     std::size_t count = 0;
     for (std::size_t i = 0; i < event_count_; ++i) {
@@ -185,6 +191,8 @@ std::optional<SerialEvent> PosixLine::next_event(bool may_receive) {
     if (!may_receive) return std::nullopt;
     if (given_to_program_) return std::nullopt;
     if (!has_buffered_input() && !read_chunk()) return std::nullopt;
+    if (plain_chunk_)
+        return SerialEvent{SerialEvent::Cause::received_data, plain_[event_next_++], 0};
     return events_[event_next_++];
 }
 
@@ -196,6 +204,12 @@ std::size_t PosixLine::receive_bytes(std::span<std::uint8_t> into) {
     may_receive_ = true;
     if (given_to_program_) return 0;
     if (!has_buffered_input() && !read_chunk()) return 0;
+    if (plain_chunk_) {
+        const std::size_t count = std::min(into.size(), event_count_ - event_next_);
+        std::copy_n(plain_.begin() + static_cast<std::ptrdiff_t>(event_next_), count, into.begin());
+        event_next_ += count;
+        return count;
+    }
     std::size_t count = 0;
     while (count < into.size() && event_next_ < event_count_ &&
            events_[event_next_].cause == SerialEvent::Cause::received_data) {

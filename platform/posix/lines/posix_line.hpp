@@ -142,7 +142,8 @@ class PosixLine : public SerialLine {
     // CD, RI, DSR and CTS as the 8250 places them, without the change bits.
     virtual std::uint8_t modem_lines() = 0;
     // Input hook: turns raw bytes into interrupts (a device decodes its error marks here, a
-    // telnet line its commands); returns how many events it wrote.
+    // telnet line its commands); returns how many events it wrote. By default the bytes are
+    // received data as they came, and are kept as bytes rather than written as events.
     virtual std::size_t decode(std::span<const std::uint8_t> raw, std::span<SerialEvent> events);
     // Output hook: the bytes that carry `byte` on the line (a telnet line escapes IAC).
     virtual void encode(std::uint8_t byte);
@@ -191,7 +192,13 @@ class PosixLine : public SerialLine {
     void decode_chunk(std::span<const std::uint8_t> raw);
     void decode_events(std::span<const std::uint8_t> raw);
     void tap_received();
+    std::uint8_t event_data(std::size_t index) const {
+        return plain_chunk_ ? plain_[index] : events_[index].data;
+    }
+    // The chunk held: its bytes as they came (plain_chunk_), or the events decode made of it.
     std::array<SerialEvent, chunk_size + 2> events_{};
+    std::array<std::uint8_t, chunk_size> plain_{};
+    bool plain_chunk_ = false;
     std::size_t event_count_ = 0;
     std::size_t event_next_ = 0;
     std::vector<std::uint8_t> output_;
