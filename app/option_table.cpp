@@ -165,6 +165,29 @@ std::string set_timestamp(Options& options, std::string_view value) {
     return {};
 }
 
+std::string set_play(Options& options, std::string_view value) {
+    return set_log_file(options.play, value, "play");
+}
+
+std::string set_timing(Options& options, std::string_view value) {
+    return set_log_file(options.timing, value, "timing");
+}
+
+constexpr double slowest_speed = 0.01;
+constexpr double fastest_speed = 1e6;
+
+std::string set_speed(Options& options, std::string_view value) {
+    double speed = 0;
+    const auto [end, error] =
+        std::from_chars(value.data(), value.data() + value.size(), speed, std::chars_format::fixed);
+    if (error != std::errc{} || end != value.data() + value.size() || !(speed >= slowest_speed) ||
+        !(speed <= fastest_speed)) {
+        return "invalid speed " + quoted(value) + " for --speed (0.01 to 1000000)";
+    }
+    options.speed = speed;
+    return {};
+}
+
 std::string set_host(Options& options, std::string_view value) {
     return choose_host(options.host_choice, value);
 }
@@ -444,6 +467,23 @@ constexpr OptionRow rows[] = {
              "(2027-01-02T08:30:01.123) or delta (+1.250, seconds since the line before)",
      .kind = ValueKind::word,
      .choices = "iso time delta"},
+    {.name = "play",
+     .value_name = "FILE",
+     .apply = set_play,
+     .help = "play a recorded session (a --log FILE with its --log-timing file, given by "
+             "--timing) on COM1 in this terminal at its own pace: any key pauses and plays on, "
+             "q leaves; at the end a key leaves",
+     .kind = ValueKind::file},
+    {.name = "timing",
+     .value_name = "FILE",
+     .apply = set_timing,
+     .help = "the timing file of --play, in the format of script(1)",
+     .kind = ValueKind::file},
+    {.name = "speed",
+     .value_name = "X",
+     .apply = set_speed,
+     .help = "--play X times as fast as the session went (default 1; 0.5 is half as fast)",
+     .kind = ValueKind::number},
     {.name = "host",
      .value_name = "KIND",
      .apply = set_host,

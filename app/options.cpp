@@ -3,6 +3,7 @@
 #include "app/command_line.hpp"
 #include "app/config_file.hpp"
 #include "platform/posix/lines/line_kinds.hpp"
+#include "platform/posix/records/playback_line.hpp"
 
 #include <algorithm>
 
@@ -88,6 +89,22 @@ std::string check_log(const platform::posix::SessionLogOptions& log) {
     return {};
 }
 
+// --play takes COM1 for the recording, played with no notice key to wait for; --timing and
+// --speed go with it.
+std::string choose_playback(Options& options, bool line_given) {
+    if (options.play.empty()) {
+        if (!options.timing.empty()) return "option '--timing' needs --play";
+        if (options.speed) return "option '--speed' needs --play";
+        return {};
+    }
+    if (options.timing.empty()) return "option '--play' needs --timing";
+    if (line_given) return "option '--play' plays on COM1: no LINE for COM1 with it";
+    options.platform.com[0] = platform::posix::playback_line(
+        {options.play, options.timing, options.speed.value_or(1.0), {}});
+    options.platform.quiet = true;
+    return {};
+}
+
 } // namespace
 
 ParsedOptions parse_options(std::span<char*> args, const char* shell, const ConfigFile& config) {
@@ -116,6 +133,9 @@ ParsedOptions parse_options(std::span<char*> args, const char* shell, const Conf
         return {std::nullopt, "option '--printer-text' needs --printer"};
     }
     if (auto error = check_log(options.platform.log); !error.empty()) {
+        return {std::nullopt, error};
+    }
+    if (auto error = choose_playback(options, asks_for(line, "com1")); !error.empty()) {
         return {std::nullopt, error};
     }
     auto& com1 = options.platform.com[0];

@@ -17,6 +17,10 @@ struct Options {
     HostChoice host_choice;
     std::optional<platform::posix::LineFormat> format; // --format as given
     core::HostPreset host;                             // resolved once the line of COM1 is known
+    // A recorded session played on COM1: its log, its timing file and the speed.
+    std::string play;
+    std::string timing;
+    std::optional<double> speed;
     bool list = false;
     bool help = false;
     bool version = false;

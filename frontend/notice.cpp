@@ -14,6 +14,16 @@ void Notice::show(std::string_view text, platform::TimePoint now) {
     ++generation_;
 }
 
+void Notice::stand(std::string_view text) {
+    text_ = std::string(text.substr(0, platform::screen_columns));
+    if (text.empty()) {
+        until_.reset();
+    } else {
+        until_ = platform::TimePoint::max();
+    }
+    ++generation_;
+}
+
 bool Notice::showing(platform::TimePoint now) {
     if (until_ && now >= *until_) {
         until_.reset();

@@ -17,6 +17,8 @@ class Notice {
     static constexpr platform::Duration shown_for = std::chrono::seconds(6);
 
     void show(std::string_view text, platform::TimePoint now);
+    // A notice that stands until another replaces it; an empty text takes it away.
+    void stand(std::string_view text);
     // Ends the notice once its time is up; true while it stands.
     bool showing(platform::TimePoint now);
     // When the notice goes, for a wait to wake then.

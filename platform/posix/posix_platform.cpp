@@ -178,6 +178,9 @@ PosixPlatform::PosixPlatform(const PosixOptions& options)
     keys_.set_history_keys(options.scrollback > 0);
     transfer_.set_next(&hex_monitor_);
     keys_.divert_to(&transfer_);
+    for (const auto& line : lines_) {
+        if (auto* driven = line->drive_by_keys(&transfer_)) keys_.divert_to(driven);
+    }
 }
 
 void PosixPlatform::terminal_on_line(bool on) {
@@ -339,6 +342,7 @@ void PosixPlatform::refresh_screen(bool at_once) {
     if (!host_.active()) return;
     if (HostTerminal::take_resized()) check_size();
     if (too_small_) return;
+    show_line_word();
     // A notice that ends and the line's state under the help change the picture by themselves;
     // they are looked at no more often than the screen is painted while bytes flow.
     const bool frontend_changes = frontend_.changes_by_itself();
@@ -376,6 +380,13 @@ void PosixPlatform::refresh_screen(bool at_once) {
     painted_notice_generation_ = notice_.generation();
     painted_hex_generation_ = hex_monitor_.generation();
     pacing_.painted(now);
+}
+
+void PosixPlatform::show_line_word() {
+    const PosixLine& line = *lines_[active_port_];
+    if (line.word_generation() == shown_word_generation_) return;
+    shown_word_generation_ = line.word_generation();
+    notice_.stand(line.word());
 }
 
 // The notice stands over the status row of whatever is painted: the history view or the page.
@@ -427,14 +438,15 @@ void PosixPlatform::wait_idle(TimePoint next_change) {
 void PosixPlatform::sleep_until(TimePoint deadline) {
     attention().raise();
     serve_transfer();
-    refresh_screen(false);
-    printer_.flush();
-    files_.write_pending();
     TimePoint now = clock_.now();
     for (const auto& line : lines_) {
         line->flush_output();
         line->service(now);
     }
+    // After the lines' services, so that what a service changed (a line's word) is painted.
+    refresh_screen(false);
+    printer_.flush();
+    files_.write_pending();
     // Keys already decoded do not end a wait: the key readers take them before they wait, and
     // a timed wait (a beep, a pause, a sequence time-out) must not spin while keys are queued.
     if (termination_requested()) return;

@@ -138,6 +138,8 @@ class PosixPlatform final : public Platform, private frontend::SessionHooks, pri
     // Paints when the screen changed and the last paint is old enough (or `at_once`).
     void refresh_screen(bool at_once);
     void paint_with_notice();
+    // What the line has to tell over the status row stands there as a notice.
+    void show_line_word();
     void follow_job_control();
     // A change is waiting for the paint interval to pass.
     bool paint_pending();
@@ -185,6 +187,7 @@ class PosixPlatform final : public Platform, private frontend::SessionHooks, pri
     frontend::Notice notice_;
     PageCells notice_frame_{};
     std::uint64_t painted_notice_generation_ = 0;
+    std::uint64_t shown_word_generation_ = 0;
     std::string exit_text_;
     std::string paint_buffer_;
     std::uint64_t painted_generation_ = ~std::uint64_t{0};

@@ -105,7 +105,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "invalid speed 'fast' for --baud (1 to 4294967295 bit/s)"},
         ErrorCase{"a bad line", "--com2 exec:", "invalid line 'exec:' for --com2"},
         ErrorCase{"text printing without a printer", "--printer-text",
-                  "option '--printer-text' needs --printer"}),
+                  "option '--printer-text' needs --printer"},
+        ErrorCase{"a playback without its timing", "--play s.log",
+                  "option '--play' needs --timing"},
+        ErrorCase{"a timing without a playback", "--timing s.tm", "option '--timing' needs --play"},
+        ErrorCase{"a speed without a playback", "--speed 2", "option '--speed' needs --play"},
+        ErrorCase{"a playback and a line", "--play s.log --timing s.tm /dev/ttyS0",
+                  "option '--play' plays on COM1: no LINE for COM1 with it"},
+        ErrorCase{"a speed of nothing", "--play s.log --timing s.tm --speed 0",
+                  "invalid speed '0' for --speed (0.01 to 1000000)"},
+        ErrorCase{"a speed that is no number", "--play s.log --timing s.tm --speed inf",
+                  "invalid speed 'inf' for --speed (0.01 to 1000000)"},
+        ErrorCase{"a speed below zero", "--play s.log --timing s.tm --speed -2",
+                  "invalid speed '-2' for --speed (0.01 to 1000000)"}),
     nelmo::testing::CaseName{});
 
 TEST(CommandLine, HelpAndVersionHaveTheirLetters) {
@@ -120,6 +132,18 @@ TEST(CommandLine, SecondSpellingIsTheSameOption) {
     EXPECT_EQ(parse("--color").options->host_choice.colour, true);
     EXPECT_EQ(parse("--col").options->host_choice.colour, true);
     EXPECT_EQ(parse("--no-col").options->host_choice.colour, false);
+}
+
+// A playback takes COM1, starts without waiting at the notice screen, and is of a VT102 host
+// as any line the user names.
+TEST(CommandLine, PlaybackTakesComOne) {
+    const auto parsed = parse("--play s.log --timing s.tm --speed 2.5");
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    const auto& options = *parsed.options;
+    EXPECT_EQ(options.platform.com[0].text, "play:s.log");
+    EXPECT_TRUE(options.platform.quiet);
+    EXPECT_EQ(options.speed, 2.5);
+    EXPECT_FALSE(options.host.utf8);
 }
 
 TEST(CommandLine, DrivesAddUp) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/platform.hpp"
+#include "platform/posix/keys/key_decoder.hpp"
 #include "platform/posix/lines/line_settings.hpp"
 #include "platform/posix/lines/line_tap.hpp"
 #include "platform/posix/lines/modem_control.hpp"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nelmo::platform::posix {
@@ -74,6 +76,13 @@ class PosixLine : public SerialLine {
     // The line has ended the session for good (the built-in shell has exited): the terminal
     // ends too, as a terminal window does.
     virtual bool session_over() const { return false; }
+    // A line that the user's keys drive (a recording played back) takes them ahead of `rest`,
+    // which gets those it leaves: the diversion to give them to; none for a line with a host.
+    virtual KeyDiversion* drive_by_keys(KeyDiversion* /*rest*/) { return nullptr; }
+    // What the line tells the user over the status row for as long as it stands (a playback
+    // paused or at its end), empty for nothing; `word_generation` changes with it.
+    virtual std::string_view word() const { return {}; }
+    virtual std::uint64_t word_generation() const { return 0; }
     std::optional<SerialEvent> next_event(bool may_receive) override;
     std::size_t receive_bytes(std::span<std::uint8_t> into) override;
     // A line that is down has no transmitter to wait for: what is sent meanwhile waits for
