@@ -470,9 +470,9 @@ constexpr OptionRow rows[] = {
     {.name = "play",
      .value_name = "FILE",
      .apply = set_play,
-     .help = "play a recorded session (a --log FILE with its --log-timing file, given by "
-             "--timing) on COM1 in this terminal at its own pace: any key pauses and plays on, "
-             "q leaves; at the end a key leaves",
+     .help = "play a session recorded with --log and --log-timing (FILE the log, its timing "
+             "given by --timing) on COM1 in this terminal at its own pace: any key pauses and "
+             "plays on, q leaves; at the end a key leaves",
      .kind = ValueKind::file},
     {.name = "timing",
      .value_name = "FILE",

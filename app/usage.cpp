@@ -99,6 +99,7 @@ std::string usage_text(std::string_view settings_place) {
         "       nelmo --replay FILE [--attributes] [--sent OUT] [--timing T [--at S]]\n"
         "             [--host linux|vt102] [--charset utf-8|vt102] [--colour]\n"
         "       nelmo --hexdump FILE [--timing T]\n"
+        "       nelmo --play FILE --timing T [--speed X] [OPTION]...\n"
         "A VT102 terminal (with VT52 mode) for a serial line or a program, in your own\n"
         "terminal.\n"
         "\n";
@@ -125,7 +126,8 @@ std::string usage_text(std::string_view settings_place) {
     text += help_lines(frontend::hex_monitor_help());
     text += "A recorded session (--log with --log-timing): --replay FILE --timing T --at S\n"
             "prints the screen S seconds into it; --hexdump prints it as the monitor shows\n"
-            "the line.\n"
+            "the line; --play FILE --timing T plays it here at its pace (any key pauses, q\n"
+            "leaves).\n"
             "\n"
             "Files: Ctrl-] Ctrl-S asks for file names (Tab completes one) and sends them,\n"
             "Ctrl-] Ctrl-R receives; the program (lrzsz's sz and rz by default) has the\n"

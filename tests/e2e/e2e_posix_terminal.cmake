@@ -1,7 +1,8 @@
 # The terminal in tmux, one script per area (posix_AREA_test.sh, their helpers in posix_lib.sh):
-# programs on a pty, keys, start-up, the exit paths, serial devices via socat, the printer and
-# the history view. The cases are the labels of each script's case statement.
-foreach(area keys start exit devices programs printer history)
+# programs on a pty, keys, start-up, the exit paths, serial devices via socat, the printer, the
+# history view and a recorded session played back. The cases are the labels of each script's
+# case statement.
+foreach(area keys start exit devices programs printer history play)
   set(script ${CMAKE_CURRENT_SOURCE_DIR}/posix_${area}_test.sh)
   e2e_script_cases(posix_terminal_cases ${script})
   foreach(case IN LISTS posix_terminal_cases)

@@ -78,11 +78,14 @@ class PlaybackFiles : public ::testing::Test {
         started_at = clock.now();
         line->service(started_at);
     }
-    // The line served `since` the start, and what the terminal reads of it then.
+    // The line served `since` the start, and what the terminal reads of it then; the wait
+    // that follows the reading serves the line again.
     std::string at(Duration since) {
         clock.set(started_at + since);
         line->service(clock.now());
-        return received();
+        std::string text = received();
+        line->service(clock.now());
+        return text;
     }
     std::string received() {
         std::string text;
@@ -167,6 +170,16 @@ TEST_F(PlaybackFiles, KeyPausesTheClockAndAnotherPlaysOn) {
     EXPECT_EQ(at(10999ms), "");
     EXPECT_EQ(at(11s), "twothree");
     EXPECT_EQ(at(13s), "four-tail");
+}
+
+TEST_F(PlaybackFiles, EndIsToldOnceTheTerminalHasReadEverything) {
+    start();
+    clock.set(started_at + 3s);
+    line->service(clock.now());
+    EXPECT_EQ(line->word(), "Playing the recording (3.0 s): a key pauses, q leaves");
+    EXPECT_EQ(received(), "onetwothreefour-tail");
+    line->service(clock.now());
+    EXPECT_EQ(line->word(), "End of the recording (3.0 s): a key leaves");
 }
 
 TEST_F(PlaybackFiles, KeysBeforeTheLineIsInitialisedGoToTheRest) {

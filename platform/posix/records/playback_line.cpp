@@ -1,8 +1,9 @@
 // The pipe holds only bytes that are due: the line writes into it what the pace lets through
 // at each service, as far as the pipe takes it, and the terminal reads it as any line. What
 // the pipe did not take waits for the next service, which the terminal's own wait after
-// reading the pipe empty brings. Bytes of the log past the timing's last piece come with it.
-// The terminal's answers have no host to go to and are dropped.
+// reading the pipe empty brings. Bytes of the log past the timing's last piece come with it;
+// the end is told once the terminal has read them all. The terminal's answers have no host to
+// go to and are dropped.
 #include "platform/posix/records/playback_line.hpp"
 
 #include "platform/control_codes.hpp"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace nelmo::platform::posix {
@@ -104,6 +106,8 @@ class PlaybackLine final : public PosixLine, private KeyDiversion {
     // Writes the stage into the pipe; false when the pipe is full.
     bool write_stage();
     void say(State state, TimePoint now);
+    // The terminal has read everything from the pipe.
+    bool all_taken() const;
 
     PlaybackSource source_;
     PlaybackPace pace_;
@@ -204,7 +208,7 @@ void PlaybackLine::feed(TimePoint now) {
     }
     if (wrote) mark_ready();
     const bool all_given = pace_.all_due() && log_done_ && stage_begin_ == stage_end_;
-    if (all_given && state_ == State::playing) say(State::ended, now);
+    if (all_given && state_ == State::playing && all_taken()) say(State::ended, now);
 }
 
 bool PlaybackLine::stage_from_log() {
@@ -237,6 +241,11 @@ bool PlaybackLine::write_stage() {
         }
     }
     return true;
+}
+
+bool PlaybackLine::all_taken() const {
+    int held = 0;
+    return !has_buffered_input() && ::ioctl(fd_, FIONREAD, &held) == 0 && held == 0;
 }
 
 // Before the line is initialised (the start-up) keys go on as they would; then each is the
