@@ -118,15 +118,6 @@ bool scroll_lock_on(core::Terminal& t) {
     return (t.platform.keyboard().shift_state() & platform::scroll_lock_bit) != 0;
 }
 
-// Scroll Lock as the keyboard step last drew it: while the platform's attention is down the shift
-// state has not changed since, so no call to the keyboard is needed.
-bool scroll_lock_held(core::Terminal& t) {
-    if (!t.platform.attention().raised()) {
-        return (t.status.lock_state_cache & platform::scroll_lock_bit) != 0;
-    }
-    return scroll_lock_on(t);
-}
-
 // The length of the run of printable codes (0x20-0x7E) at the front of `bytes`: sixteen at a
 // time where SSE2 is there, the codes shifted so that the printable ones are the signed bytes
 // below -33.
@@ -348,6 +339,15 @@ void scroll_region_up(core::Terminal& t) {
     const auto& e = t.emulator;
     t.video.scroll_up(platform::Window{e.top_margin, 0, e.bottom_margin, last_column}, 1,
                       blank_attribute(t));
+}
+
+// While the platform's attention is down the shift state has not changed since the keyboard step
+// last drew it, so no call to the keyboard is needed.
+bool scroll_lock_held(core::Terminal& t) {
+    if (!t.platform.attention().raised()) {
+        return (t.status.lock_state_cache & platform::scroll_lock_bit) != 0;
+    }
+    return scroll_lock_on(t);
 }
 
 } // namespace nelmo::emulation

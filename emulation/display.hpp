@@ -20,6 +20,9 @@ void display_glyph(core::Terminal& t, std::uint8_t code);
 // one step, as display_char would draw each; false, taking nothing, unless every one of them
 // would only be written and the cursor stepped right (see the conditions in the code).
 bool display_printable_run(core::Terminal& t);
+// Whether Scroll Lock holds the screen, as the keyboard step last drew it: read from the status
+// line's cache while the platform's attention is down, from the keyboard otherwise.
+bool scroll_lock_held(core::Terminal& t);
 // Shows a text up to its '$' terminator (or its end) through `display_char`.
 void display_message(core::Terminal& t, std::string_view text);
 

@@ -121,7 +121,7 @@ bool text_run_may_start(core::Terminal& t, int column) {
     const auto& e = t.emulator;
     return e.printer_controller == 0 && e.auto_print == 0 && e.insert_mode == 0 &&
            column < platform::last_column && t.ring.xoff_sent == 0 && !t.utf8.pending() &&
-           (t.platform.keyboard().shift_state() & platform::scroll_lock_bit) == 0;
+           !scroll_lock_held(t);
 }
 
 } // namespace
