@@ -74,6 +74,8 @@ class TransferFrontend final : public platform::posix::KeyDiversion {
     bool overlay_shown() const;
     // Draws the overlay over `frame`; the cursor to show, or none.
     std::optional<CursorPosition> compose(PageCells& frame) const;
+    // A result stands over the status row.
+    bool result_shown() const { return state_ == State::idle && result_until_.has_value(); }
     std::uint64_t generation() const { return generation_; }
     // The program has the line: nothing for the terminal.
     bool busy() const { return state_ != State::idle; }

@@ -16,6 +16,9 @@ inline constexpr int last_column = screen_columns - 1;
 inline constexpr int terminal_rows = 24;
 inline constexpr int last_terminal_row = terminal_rows - 1;
 inline constexpr int status_row = terminal_rows;
+// Where the status row shows the time of day, which changes by itself every second.
+inline constexpr int status_clock_column = 50;
+inline constexpr int status_clock_width = 8;
 
 // Attributes: foreground in the low nibble, background in the high one.
 inline constexpr std::uint8_t normal_video = 0x07;

@@ -93,6 +93,11 @@ constexpr const FieldRow& place(Field field) {
     return field_rows[static_cast<std::size_t>(field)];
 }
 
+// The frontend leaves the clock's cells out when it asks whether the row changed.
+static_assert(place(Field::clock).column == platform::status_clock_column &&
+                  place(Field::clock).width == platform::status_clock_width,
+              "the clock stands where the geometry says");
+
 constexpr std::string_view blanks = "              ";
 static_assert(std::ssize(blanks) >= 14, "wide enough for the widest field cleared");
 

@@ -2,6 +2,7 @@
 
 #include "platform/posix/clock/steady_time.hpp"
 #include "platform/posix/lines/absent_line.hpp"
+#include "platform/posix/tty/screen_fit.hpp"
 
 #include <algorithm>
 #include <ctime>
@@ -12,6 +13,8 @@
 namespace nelmo::platform::posix {
 
 namespace {
+
+using frontend::StatusNotice;
 
 using namespace std::chrono_literals;
 
@@ -37,10 +40,6 @@ std::string without_carriage_returns(std::string_view text) {
         if (c != '\r') out += c;
     }
     return out;
-}
-
-void append_decimal(std::string& out, int value) {
-    out += std::to_string(value);
 }
 
 // The clock that paces reading and painting: a few milliseconds coarse, and cheap enough to
@@ -322,17 +321,14 @@ void PosixPlatform::read_keyboard(bool now) {
 
 void PosixPlatform::check_size() {
     const TerminalSize size = host_.size();
-    const bool small = size.columns < screen_columns || size.rows < screen_rows;
+    const ScreenFit fit = screen_fit(size);
     std::string out = "\033[0m\033[H\033[2J";
-    if (small) {
-        out += "NELMO needs a terminal of at least 80 columns and 25 rows.\r\nThis one has ";
-        append_decimal(out, size.columns);
-        out += " columns and ";
-        append_decimal(out, size.rows);
-        out += " rows: make it larger and the screen comes back.";
-    }
+    if (fit == ScreenFit::too_small) out += too_small_message(size);
     host_.write(out);
-    too_small_ = small;
+    too_small_ = fit == ScreenFit::too_small;
+    no_status_room_ = fit == ScreenFit::no_status_row;
+    painter_.set_rows(no_status_room_ ? terminal_rows : screen_rows);
+    status_aside_.forget();
     painter_.invalidate();
     painted_generation_ = ~std::uint64_t{0};
 }
@@ -361,15 +357,20 @@ void PosixPlatform::refresh_screen(bool at_once) {
         overlay_frame_ =
             frontend_.covers_screen() ? frontend_.frame() : video().cells(video().visible_page());
         const auto cursor = transfer_.compose(overlay_frame_);
-        painter_.paint(overlay_frame_, cursor.value_or(CursorPosition{}),
-                       cursor ? CursorStyle::block : CursorStyle::hidden, paint_buffer_);
+        paint_picture(overlay_frame_, cursor.value_or(CursorPosition{}),
+                      cursor ? CursorStyle::block : CursorStyle::hidden,
+                      transfer_.result_shown() ? StatusNotice::standing : StatusNotice::none);
     } else if (notice_.showing(clock_.now())) {
         paint_with_notice();
     } else if (hex_monitor_.is_open()) {
-        painter_.paint(hex_monitor_.frame(), {}, CursorStyle::hidden, paint_buffer_);
+        paint_picture(hex_monitor_.frame(), {}, CursorStyle::hidden, StatusNotice::none);
     } else if (frontend_.covers_screen()) {
-        painter_.paint(frontend_.frame(), frontend_.cursor(), frontend_.cursor_style(),
-                       paint_buffer_);
+        paint_picture(frontend_.frame(), frontend_.cursor(), frontend_.cursor_style(),
+                      StatusNotice::none);
+    } else if (no_status_room_) {
+        const int page = video().visible_page();
+        paint_picture(video().cells(page), video().get_cursor(page),
+                      cursor_style(video().cursor_shape()), StatusNotice::none);
     } else {
         painter_.paint(video(), paint_buffer_);
     }
@@ -402,7 +403,18 @@ void PosixPlatform::paint_with_notice() {
         notice_frame_ = video().cells(video().visible_page());
     }
     notice_.put_over(notice_frame_);
-    painter_.paint(notice_frame_, cursor, style, paint_buffer_);
+    paint_picture(notice_frame_, cursor, style, StatusNotice::standing);
+}
+
+void PosixPlatform::paint_picture(const PageCells& picture, CursorPosition cursor,
+                                  CursorStyle style, StatusNotice notice) {
+    if (!no_status_room_) {
+        painter_.paint(picture, cursor, style, paint_buffer_);
+        return;
+    }
+    const CursorPosition fitted_cursor =
+        status_aside_.fit(picture, cursor, notice, clock_.now(), fitted_frame_);
+    painter_.paint(fitted_frame_, fitted_cursor, style, paint_buffer_);
 }
 
 // A stop gives the user's terminal back as the exit does and stops the program; once it is
@@ -419,7 +431,8 @@ bool PosixPlatform::paint_pending() {
             frontend_.generation() != painted_view_generation_ ||
             transfer_.generation() != painted_transfer_generation_ ||
             notice_.generation() != painted_notice_generation_ ||
-            hex_monitor_.generation() != painted_hex_generation_);
+            hex_monitor_.generation() != painted_hex_generation_ ||
+            (no_status_room_ && status_aside_.due(clock_.now())));
 }
 
 // Timed waits keep to short sleeps; the idle wait sleeps until something is due.
@@ -465,6 +478,9 @@ void PosixPlatform::sleep_until(TimePoint deadline) {
     if (const auto escape = keys_.deadline()) until = std::min(until, *escape);
     if (const auto notice_end = notice_.ends()) until = std::min(until, *notice_end);
     if (const auto notice = frontend_.next_change()) until = std::min(until, *notice);
+    if (const auto aside = status_aside_.ends(); aside && no_status_room_) {
+        until = std::min(until, *aside);
+    }
     for (const auto& line : lines_) {
         if (const auto at = line->next_service()) until = std::min(until, *at);
     }

@@ -7,6 +7,7 @@
 #include "frontend/line_traffic.hpp"
 #include "frontend/notice.hpp"
 #include "frontend/session_frontend.hpp"
+#include "frontend/status_row_aside.hpp"
 #include "frontend/transfer_frontend.hpp"
 #include "platform/platform.hpp"
 #include "platform/posix/files/posix_files.hpp"
@@ -140,6 +141,9 @@ class PosixPlatform final : public Platform, private frontend::SessionHooks, pri
     void paint_with_notice();
     // What the line has to tell over the status row stands there as a notice.
     void show_line_word();
+    // Paints a picture of the screen, fitted into a terminal without a status row's room.
+    void paint_picture(const PageCells& picture, CursorPosition cursor, CursorStyle style,
+                       frontend::StatusNotice notice);
     void follow_job_control();
     // A change is waiting for the paint interval to pass.
     bool paint_pending();
@@ -199,6 +203,10 @@ class PosixPlatform final : public Platform, private frontend::SessionHooks, pri
     bool keyboard_readable_ = true;
     bool dropping_keys_ = false;
     bool too_small_ = false;
+    // The user's terminal has the terminal's lines but no row for the status row.
+    bool no_status_room_ = false;
+    frontend::StatusRowAside status_aside_;
+    PageCells fitted_frame_{};
 };
 
 } // namespace nelmo::platform::posix

@@ -69,7 +69,7 @@ history_resize_while_viewing)
     history_of_seq
     top=$(row 0)
     tmux -L "$socket" resize-window -t nelmo -x 60 -y 20
-    wait_until "the size message" shows "needs a terminal of at least 80 columns and 25 rows"
+    wait_until "the size message" shows "needs a terminal of at least 80 columns and 24 rows"
     tmux -L "$socket" resize-window -t nelmo -x 100 -y 30
     wait_until "the view back" shows "HISTORY 24/"
     row_is 0 "$top" || fail "the view is not where it was"

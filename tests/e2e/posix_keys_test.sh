@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # `posix_keys_test.sh CASE NELMO`: the real binary in tmux, its helpers in posix_lib.sh.
 # The keys of the user's terminal reaching the line, pastes, the local command keys,
-# holding the screen, the help overlay and a terminal too small.
+# holding the screen, the help overlay, a terminal of 24 rows and one too small.
 set -euo pipefail
 
 source "$(dirname "$0")/posix_lib.sh" "$@"
+
+# Row N (from 0) matches the basic regular expression $2.
+row_matches() { row "$1" | grep -q -- "$2"; }
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 
@@ -113,9 +116,32 @@ idle_beeps)
     ;;
 small_terminal)
     start 60 20 --com1 "exec:echo BIG-ENOUGH-NOW; exec sleep 600"
-    wait_until "the size message" shows "needs a terminal of at least 80 columns and 25 rows"
+    wait_until "the size message" shows "needs a terminal of at least 80 columns and 24 rows"
     tmux -L "$socket" resize-window -t nelmo -x 100 -y 30
     past_notice BIG-ENOUGH-NOW
+    ;;
+twenty_four_rows)
+    # On 80x24 the shell's 24 lines fill the terminal and the status row steps aside; a mark
+    # that changes (the capture's RCV) stands over the last line for a moment. A resize to 25
+    # rows and back switches live.
+    start 80 24 --com1 "exec:PS1='sh-ready$ ' exec /bin/sh"
+    past_notice 'sh-ready$'
+    wait_until "the status row to step aside" hides "ON LINE"
+    keys "seq 101 130" Enter
+    wait_until "the shell's last line on the last row" row_is 23 'sh-ready$'
+    row_is 0 108 || fail "the first of the 24 lines is not the shell's: $(row 0)"
+    keys C-] F3
+    wait_until "the receive prompt" shows "Enter Name of the PC File to Receive"
+    raw_keys cap.txt
+    keys Enter
+    wait_until "RCV over the last line" row_matches 23 '^ON LINE.*RCV'
+    wait_until "the status row to step aside again" hides RCV
+    tmux -L "$socket" resize-window -t nelmo -x 80 -y 25
+    wait_until "the status row on its own row" row_matches 24 '^ON LINE.*RCV'
+    tmux -L "$socket" resize-window -t nelmo -x 80 -y 24
+    wait_until "the status row to step aside on 24 rows" hides RCV
+    keys C-] F8
+    expect_restored
     ;;
 help_overlay)
     # The help over the screen with the line's state; the key that closes it reaches nobody.

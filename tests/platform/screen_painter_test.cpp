@@ -1,5 +1,7 @@
 #include "platform/posix/tty/screen_painter.hpp"
 
+#include "platform/posix/tty/screen_fit.hpp"
+
 #include <gtest/gtest.h>
 
 namespace nelmo::platform::posix {
@@ -118,6 +120,49 @@ TEST_F(Painter, InvalidateRedrawsAll) {
     paint();
     painter.invalidate();
     EXPECT_NE(paint().find("\033[1;1H"), std::string::npos);
+}
+
+TEST_F(Painter, OnTwentyFourRowsTheStatusRowIsNeverPainted) {
+    painter.set_rows(terminal_rows);
+    std::string out = paint();
+    EXPECT_NE(out.find("\033[24;1H"), std::string::npos) << "the terminal's last line";
+    EXPECT_EQ(out.find("\033[25;"), std::string::npos) << "a row the terminal does not have";
+    video.set_cursor(0, status_row, 3);
+    video.write_cells(0, 'M', 0x07);
+    out = paint();
+    EXPECT_EQ(out.find('M'), std::string::npos) << out;
+    painter.set_rows(screen_rows);
+    out = paint();
+    EXPECT_NE(out.find("\033[1;1H"), std::string::npos) << "a change of rows redraws all";
+    EXPECT_NE(out.find("\033[25;1H   M"), std::string::npos) << out;
+}
+
+struct FitCase {
+    TerminalSize size;
+    ScreenFit fit;
+};
+
+class Fit : public testing::TestWithParam<FitCase> {};
+
+TEST_P(Fit, FollowsTheTerminalsSize) {
+    EXPECT_EQ(screen_fit(GetParam().size), GetParam().fit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, Fit,
+    testing::Values(
+        FitCase{
+            {80, 25},
+            ScreenFit::whole
+},
+        FitCase{{132, 50}, ScreenFit::whole}, FitCase{{80, 24}, ScreenFit::no_status_row},
+        FitCase{{200, 24}, ScreenFit::no_status_row}, FitCase{{80, 23}, ScreenFit::too_small},
+        FitCase{{79, 25}, ScreenFit::too_small}, FitCase{{60, 20}, ScreenFit::too_small}));
+
+TEST(TooSmall, NamesTheSmallestSizeAndTheTerminalsOwn) {
+    EXPECT_EQ(too_small_message({60, 20}),
+              "NELMO needs a terminal of at least 80 columns and 24 rows.\r\n"
+              "This one has 60 columns and 20 rows: make it larger and the screen comes back.");
 }
 
 } // namespace

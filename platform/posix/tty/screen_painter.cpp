@@ -95,7 +95,7 @@ void ScreenPainter::paint(const PageCells& cells, CursorPosition cursor, CursorS
         shown_cursor_ = {-1, -1};
     }
     const auto start = out.size();
-    for (int row = 0; row < screen_rows; ++row) {
+    for (int row = 0; row < rows_; ++row) {
         for (int column = 0; column < screen_columns; ++column) {
             const Cell cell = cells[row][column];
             if (!full && shown_[row][column] == cell) continue;

@@ -30,6 +30,12 @@ class ScreenPainter {
     void paint(const PageCells& cells, CursorPosition cursor, CursorStyle style, std::string& out);
     // The next paint redraws everything (after a resize or a message over the picture).
     void invalidate() { valid_ = false; }
+    // How many rows of the picture the user's terminal shows, from the top: all of them, or
+    // the terminal's lines on a terminal that has no row for the status row.
+    void set_rows(int rows) {
+        if (rows != rows_) invalidate();
+        rows_ = rows;
+    }
     // Puts the terminal's own attributes and cursor back, as they were before the first paint.
     static std::string_view reset_sequence();
 
@@ -39,6 +45,7 @@ class ScreenPainter {
 
     Display display_;
     bool valid_ = false;
+    int rows_ = screen_rows;
     PageCells shown_{};
     int row_ = -1; // where the terminal's cursor is, -1 when not known
     int column_ = -1;
