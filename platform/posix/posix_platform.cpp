@@ -164,7 +164,7 @@ PosixPlatform::PosixPlatform(const PosixOptions& options)
         lines_[i]->set_on_chunk(on_line_chunk, this);
         lines_[i]->set_tap(this);
     }
-    video().stamp_lines_with(&clock_);
+    video().stamp_lines_with(&stamp_clock_);
     keys_.set_escape_time(options.escape_time);
     keys_.set_xterm_keys(options.xterm_keys);
     machine_.equipment = equipment_word_for(options);
@@ -255,6 +255,7 @@ std::string PosixPlatform::stop_frontend() {
 }
 
 void PosixPlatform::received(std::span<const std::uint8_t> bytes, TimePoint now) {
+    stamp_clock_.chunk_read(now);
     log_.received(bytes, now);
     traffic_.add(frontend::Direction::received, bytes, now);
 }
@@ -309,6 +310,7 @@ void PosixPlatform::read_keyboard(bool now) {
         const std::size_t n = host_.read(std::span(buffer.data(), want));
         if (n == 0) break;
         attention().raise();
+        stamp_clock_.chunk_shown();
         keys_.feed(std::span(buffer.data(), n), clock_.now());
         if (n < want) break;
     }
@@ -450,6 +452,7 @@ void PosixPlatform::wait_idle(TimePoint next_change) {
 // Whatever ends it, the keyboard step looks again afterwards.
 void PosixPlatform::sleep_until(TimePoint deadline) {
     attention().raise();
+    stamp_clock_.chunk_shown();
     serve_transfer();
     TimePoint now = clock_.now();
     for (const auto& line : lines_) {

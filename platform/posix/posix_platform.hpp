@@ -59,6 +59,23 @@ class PosixClock final : public Clock {
     int ticks_seconds_of_day_ = 0;
 };
 
+// What lines are stamped with as a line feed leaves them: the moment the chunk being shown was
+// read, while there is one, so a flood reads no clock for each line; any other line (a local
+// echo, a message, a line held by Scroll Lock) the moment it is stamped.
+class LineStampClock final : public Clock {
+  public:
+    explicit LineStampClock(Clock& clock) : clock_(clock) {}
+    TimePoint now() override { return chunk_read_ ? *chunk_read_ : clock_.now(); }
+    TimeOfDay time_of_day() override { return clock_.time_of_day(); }
+    std::uint32_t timer_ticks() override { return clock_.timer_ticks(); }
+    void chunk_read(TimePoint at) { chunk_read_ = at; }
+    void chunk_shown() { chunk_read_.reset(); }
+
+  private:
+    Clock& clock_;
+    std::optional<TimePoint> chunk_read_;
+};
+
 class PosixMachine final : public Machine {
   public:
     std::uint16_t equipment_word() override { return equipment; }
@@ -175,6 +192,7 @@ class PosixPlatform final : public Platform, private frontend::SessionHooks, pri
     ScreenPainter painter_;
     PosixKeyboard keyboard_{*this};
     PosixClock clock_;
+    LineStampClock stamp_clock_{clock_};
     PosixPrinter printer_;
     PosixMachine machine_;
     PosixFiles files_;
