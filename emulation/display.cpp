@@ -138,6 +138,12 @@ std::size_t printable_prefix(std::span<const Byte> bytes) {
     return i;
 }
 
+// Whether the ring's oldest byte is a printable code; most runs end at a control or an ESC.
+bool printable_at_front(const core::Terminal& t) {
+    if (serial::ring_empty(t)) return false;
+    return control::printable(t.ring.ring_bytes[t.ring.ring_read_index]);
+}
+
 // Writes codes that need no translation with one attribute, sixteen cells at a time where
 // SSE2 is there.
 void write_untranslated(std::span<const Byte> codes, Byte attribute, platform::Cell* cells) {
@@ -260,8 +266,9 @@ void display_glyph(core::Terminal& t, std::uint8_t code) {
 }
 
 bool display_printable_run(core::Terminal& t) {
+    if (!printable_at_front(t) || t.ring.xoff_sent != 0) return false;
     const auto [r, c] = t.video.get_cursor(page);
-    if (serial::ring_empty(t) || t.ring.xoff_sent != 0 || !run_may_start(t, c)) return false;
+    if (!run_may_start(t, c)) return false;
     const Byte* const map = charset_map(active_set_code(t.emulator)).data();
     const Byte attribute = t.emulator.current_attribute;
     platform::Cell* const cells = t.video.row(page, r).data();

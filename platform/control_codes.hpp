@@ -22,4 +22,9 @@ inline constexpr std::uint8_t sub = 0x1A;
 inline constexpr std::uint8_t escape = 0x1B;
 inline constexpr std::uint8_t del = 0x7F;
 
+// The printable ASCII codes, space to tilde.
+constexpr bool printable(std::uint8_t code) {
+    return code >= 0x20 && code <= 0x7E;
+}
+
 } // namespace nelmo::control

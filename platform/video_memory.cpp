@@ -66,23 +66,6 @@ void fill_cells(std::span<Cell> cells, Cell value) {
 
 } // namespace
 
-void VideoMemory::set_cursor(int page, int row, int column) {
-    auto& cursor = pages_[clamp_page(page)].cursor;
-    const CursorPosition from = cursor;
-    cursor.row = clamp(row, 0, screen_rows - 1);
-    cursor.column = clamp(column, 0, screen_columns - 1);
-    if (clamp_page(page) == terminal_page && fed_a_line(from, cursor)) stamp_completed(from.row);
-    ++generation_;
-}
-
-// A line feed takes the cursor one row down in its column (after a carriage return, column 0
-// to column 0), and the wrap at the margin from the last column to the first. A full-screen
-// program's jumps from row to row change the column, so its rows get no time.
-bool VideoMemory::fed_a_line(CursorPosition from, CursorPosition to) {
-    if (to.row != from.row + 1 || to.row > last_terminal_row) return false;
-    return to.column == from.column || (from.column == last_column && to.column == 0);
-}
-
 // Rows erased whole with the time of a line feed go to the observer first, so that clearing
 // the screen loses no completed line.
 void VideoMemory::erase_rows(Page& page, const Window& w, int from_row, int to_row,

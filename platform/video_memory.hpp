@@ -7,6 +7,7 @@
 #include "platform/screen_geometry.hpp"
 #include "platform/time_point.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -68,7 +69,18 @@ class LineObserver {
 
 class VideoMemory {
   public:
-    void set_cursor(int page, int row, int column);
+    // The cursor moved, clamped to the page; a line feed on the terminal page stamps the row
+    // it left. Inline: nearly every received byte moves the cursor.
+    void set_cursor(int page, int row, int column) {
+        auto& cursor = pages_[clamp_page(page)].cursor;
+        const CursorPosition from = cursor;
+        cursor.row = std::clamp(row, 0, screen_rows - 1);
+        cursor.column = std::clamp(column, 0, screen_columns - 1);
+        ++generation_;
+        if (clamp_page(page) == terminal_page && fed_a_line(from, cursor)) {
+            stamp_completed(from.row);
+        }
+    }
     CursorPosition get_cursor(int page) const { return pages_[clamp_page(page)].cursor; }
     void set_cursor_shape(std::uint16_t shape);
     std::uint16_t cursor_shape() const { return cursor_shape_; }
@@ -149,7 +161,13 @@ class VideoMemory {
                            std::uint8_t fill_attribute);
     void erase_rows(Page& page, const Window& window, int from_row, int to_row,
                     std::uint8_t fill_attribute);
-    static bool fed_a_line(CursorPosition from, CursorPosition to);
+    // A line feed takes the cursor one row down in its column (after a carriage return, column
+    // 0 to column 0), and the wrap at the margin from the last column to the first. A
+    // full-screen program's jumps from row to row change the column, so its rows get no time.
+    static bool fed_a_line(CursorPosition from, CursorPosition to) {
+        if (to.row != from.row + 1 || to.row > last_terminal_row) return false;
+        return to.column == from.column || (from.column == last_column && to.column == 0);
+    }
 
     std::array<Page, page_count> pages_{};
     std::uint16_t cursor_shape_ = 0x0607;

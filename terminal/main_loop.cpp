@@ -140,6 +140,15 @@ void keyboard_step_and_runs(Terminal& t) {
     }
 }
 
+// While the platform's attention is down the keyboard step after a displayed character only
+// tops up the ring, so a printable byte at the front of the ring starts its run at once, drawn
+// as one by one display_char would draw it. A code cut before it is first ended by dispatch.
+bool run_at_front(Terminal& t) {
+    if (t.platform.attention().raised() || t.utf8.pending() || serial::ring_empty(t)) return false;
+    const Byte byte = t.ring.ring_bytes[t.ring.ring_read_index];
+    return control::printable(byte) && emulation::display_text_run(t);
+}
+
 } // namespace
 
 void dispatch_received(Terminal& t, std::uint8_t byte) {
@@ -147,6 +156,10 @@ void dispatch_received(Terminal& t, std::uint8_t byte) {
 }
 
 Pass main_loop_step(Terminal& t) {
+    if (run_at_front(t)) {
+        keyboard_step_and_runs(t);
+        return Pass::worked;
+    }
     if (const auto byte = serial::take_received(t)) {
         if (dispatch(t, *byte) == emulation::Resume::keyboard_step) keyboard_step_and_runs(t);
         return Pass::worked;
