@@ -19,6 +19,7 @@
 #include <bit>
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -145,20 +146,49 @@ bool printable_at_front(const core::Terminal& t) {
 }
 
 // Writes codes that need no translation with one attribute, sixteen cells at a time where
-// SSE2 is there.
+// SSE2 is there; a run shorter than sixteen as two overlapping stores of eight or four cells.
 void write_untranslated(std::span<const Byte> codes, Byte attribute, platform::Cell* cells) {
-    std::size_t i = 0;
+    const std::size_t n = codes.size();
 #if defined(__SSE2__)
     const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
     auto* const out = reinterpret_cast<unsigned char*>(cells);
-    for (; i + 16 <= codes.size(); i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes.data() + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi8(v, attributes));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 16),
+    const auto sixteen = [&](std::size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes.data() + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at),
+                         _mm_unpacklo_epi8(v, attributes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at + 16),
                          _mm_unpackhi_epi8(v, attributes));
+    };
+    const auto eight = [&](std::size_t at) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes.data() + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at),
+                         _mm_unpacklo_epi8(v, attributes));
+    };
+    const auto four = [&](std::size_t at) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, codes.data() + at, sizeof word);
+        const __m128i v = _mm_cvtsi32_si128(static_cast<int>(word));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * at),
+                         _mm_unpacklo_epi8(v, attributes));
+    };
+    if (n >= 16) {
+        for (std::size_t i = 0; i + 16 <= n; i += 16)
+            sixteen(i);
+        if (n % 16 != 0) sixteen(n - 16);
+        return;
+    }
+    if (n >= 8) {
+        eight(0);
+        eight(n - 8);
+        return;
+    }
+    if (n >= 4) {
+        four(0);
+        four(n - 4);
+        return;
     }
 #endif
-    for (; i < codes.size(); ++i)
+    for (std::size_t i = 0; i < n; ++i)
         cells[i] = platform::Cell{codes[i], attribute};
 }
 

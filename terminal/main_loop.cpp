@@ -132,11 +132,20 @@ bool keyboard_step(Terminal& t) {
     return true;
 }
 
+// Whether the oldest byte of the ring can start a run of text: a printable code, or for a host
+// that speaks UTF-8 any byte 0x80-0xFF. Checked here, the many runs that would find a control or
+// an ESC there cost no call.
+bool text_at_front(const Terminal& t) {
+    if (serial::ring_empty(t)) return false;
+    const Byte byte = t.ring.ring_bytes[t.ring.ring_read_index];
+    return control::printable(byte) || (byte >= 0x80 && t.host.utf8);
+}
+
 // The keyboard step after a displayed character. While it finds no key, the printable bytes
 // that follow in the ring are drawn a run at a time, each run (at most the rest of a row)
 // followed by its own keyboard step: keys are still read within microseconds and in order.
 void keyboard_step_and_runs(Terminal& t) {
-    while (!keyboard_step(t) && emulation::display_text_run(t)) {
+    while (!keyboard_step(t) && text_at_front(t) && emulation::display_text_run(t)) {
     }
 }
 
@@ -145,8 +154,8 @@ void keyboard_step_and_runs(Terminal& t) {
 // as one by one display_char would draw it. A code cut before it is first ended by dispatch.
 bool run_at_front(Terminal& t) {
     if (t.platform.attention().raised() || t.utf8.pending() || serial::ring_empty(t)) return false;
-    const Byte byte = t.ring.ring_bytes[t.ring.ring_read_index];
-    return control::printable(byte) && emulation::display_text_run(t);
+    return control::printable(t.ring.ring_bytes[t.ring.ring_read_index]) &&
+           emulation::display_text_run(t);
 }
 
 } // namespace

@@ -167,6 +167,18 @@ const std::string sequences =
     "\033[?7l\033[20;70Hno wrap at the end\033[?7h\033[21;75Hwraps to the next";
 const std::string status_row = "\033[24;1H" + lines(3, 90);
 
+// Runs of each length from 1 to 40 between two changes of attribute, at every column.
+std::string every_run_length() {
+    std::string s;
+    for (int length = 1; length <= 40; ++length) {
+        s += length % 2 == 0 ? "\033[1m" : "\033[m";
+        for (int i = 0; i < length; ++i)
+            s += static_cast<char>('A' + (length + i) % 26);
+    }
+    return s;
+}
+const std::string run_lengths = every_run_length();
+
 INSTANTIATE_TEST_SUITE_P(Cases, Runs,
                          ::testing::ValuesIn(std::vector<RunCase>{
                              {"lines that scroll the screen",    plain,        scrolling      },
@@ -190,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Runs,
                              {"origin mode and cursor moves",    plain,        origin         },
                              {"runs meet the status row",        plain,        status_row     },
                              {"control sequences in every form", plain,        sequences      },
+                             {"runs of every length",            plain,        run_lengths    },
 }),
                          nelmo::testing::CaseName{});
 
