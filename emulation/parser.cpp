@@ -8,6 +8,7 @@
 #include "core/waits.hpp"
 #include "emulation/dispatch.hpp"
 #include "emulation/display.hpp"
+#include "platform/control_codes.hpp"
 #include "serial/receive.hpp"
 #include "serial/receive_ring.hpp"
 #include "serial/serial_port.hpp"
@@ -139,28 +140,26 @@ InPlace esc_sequence_in_place(EmulatorState& e, std::span<const Byte> bytes) {
     return InPlace{};
 }
 
-// The rest of a sequence (after its ESC) where it lies at the front of the ring, when it is all
-// there in one piece and no capture has to see its bytes one by one: parsed, taken from the
-// ring and run. False, with nothing taken, otherwise.
-bool sequence_in_place(core::Terminal& t) {
-    if (t.transfer.capture_active == 1) return false;
-    const auto front = serial::ring_front(t, serial::ring_capacity);
-    if (front.empty()) return false;
+// The rest of a sequence, `rest`, where it lies in the ring's front piece after `lead` bytes
+// (the ESC, when the main loop has not taken it): parsed, taken from the ring with those bytes
+// and run. False, with nothing taken, when its final is not there.
+bool sequence_in_place(core::Terminal& t, std::span<const Byte> rest, std::size_t lead) {
+    if (rest.empty()) return false;
     auto& e = t.emulator;
     e.params[0] = 0;
     e.params[1] = 0;
     e.intermediates[0] = 0;
     e.intermediates[1] = 0;
-    if (sequence_byte(front[0]) == control_sequence_introducer) {
-        const InPlace sequence = control_sequence_in_place(e, front.subspan(1));
+    if (sequence_byte(rest[0]) == control_sequence_introducer) {
+        const InPlace sequence = control_sequence_in_place(e, rest.subspan(1));
         if (sequence.length == 0) return false;
-        serial::ring_skip(t, sequence.length + 1);
+        serial::ring_skip(t, lead + sequence.length + 1);
         csi_final_table[sequence.final_byte - first_csi_final](t, sequence.final_byte);
         return true;
     }
-    const InPlace sequence = esc_sequence_in_place(e, front);
+    const InPlace sequence = esc_sequence_in_place(e, rest);
     if (sequence.length == 0) return false;
-    serial::ring_skip(t, sequence.length);
+    serial::ring_skip(t, lead + sequence.length);
     const auto& table = t.settings.ansi_mode == 0 ? vt52_esc_final_table : ansi_esc_final_table;
     table[sequence.final_byte - first_final](t, sequence.final_byte);
     return true;
@@ -180,8 +179,18 @@ void parse_escape(core::Terminal& t, std::uint8_t) {
         display_message(t, "<ESC>");
         return;
     }
-    if (sequence_in_place(t)) return;
+    if (t.transfer.capture_active == 0 &&
+        sequence_in_place(t, serial::ring_front(t, serial::ring_capacity), 0)) {
+        return;
+    }
     parse_escape_from(t, read_sequence_byte(t));
+}
+
+bool escape_at_front(core::Terminal& t) {
+    if (t.emulator.show_esc_mode == 1 || t.transfer.capture_active == 1) return false;
+    const auto front = serial::ring_front(t, serial::ring_capacity);
+    if (front.empty() || front[0] != control::escape) return false;
+    return sequence_in_place(t, front.subspan(1), 1);
 }
 
 void parse_escape_from(core::Terminal& t, std::uint8_t byte) {

@@ -4,6 +4,7 @@
 #include "core/waits.hpp"
 #include "emulation/dispatch.hpp"
 #include "emulation/display.hpp"
+#include "emulation/parser.hpp"
 #include "emulation/utf8_text.hpp"
 #include "keyboard/key_tables.hpp"
 #include "keyboard/xterm_keys.hpp"
@@ -113,7 +114,7 @@ void ordinary_key(Terminal& t, std::uint8_t byte) {
 bool keyboard_step(Terminal& t) {
     auto& attention = t.platform.attention();
     if (!attention.raised()) {
-        serial::top_up_ring(t);
+        if (serial::refill_due(t)) serial::deliver_serial_interrupts(t);
         return false;
     }
     attention.lower();
@@ -141,11 +142,17 @@ bool text_at_front(const Terminal& t) {
     return control::printable(byte) || (byte >= 0x80 && t.host.utf8);
 }
 
+// The run of text at the front of the ring, drawn; the UTF-8 reader only for a host that
+// speaks it.
+bool draw_text_run(Terminal& t) {
+    return t.host.utf8 ? emulation::display_text_run(t) : emulation::display_printable_run(t);
+}
+
 // The keyboard step after a displayed character. While it finds no key, the printable bytes
 // that follow in the ring are drawn a run at a time, each run (at most the rest of a row)
 // followed by its own keyboard step: keys are still read within microseconds and in order.
 void keyboard_step_and_runs(Terminal& t) {
-    while (!keyboard_step(t) && text_at_front(t) && emulation::display_text_run(t)) {
+    while (!keyboard_step(t) && text_at_front(t) && draw_text_run(t)) {
     }
 }
 
@@ -154,8 +161,7 @@ void keyboard_step_and_runs(Terminal& t) {
 // as one by one display_char would draw it. A code cut before it is first ended by dispatch.
 bool run_at_front(Terminal& t) {
     if (t.platform.attention().raised() || t.utf8.pending() || serial::ring_empty(t)) return false;
-    return control::printable(t.ring.ring_bytes[t.ring.ring_read_index]) &&
-           emulation::display_text_run(t);
+    return control::printable(t.ring.ring_bytes[t.ring.ring_read_index]) && draw_text_run(t);
 }
 
 } // namespace
@@ -169,6 +175,8 @@ Pass main_loop_step(Terminal& t) {
         keyboard_step_and_runs(t);
         return Pass::worked;
     }
+    // An ESC after a character cut short goes through dispatch, which ends the character first.
+    if (!t.utf8.pending() && emulation::escape_at_front(t)) return Pass::worked;
     if (const auto byte = serial::take_received(t)) {
         if (dispatch(t, *byte) == emulation::Resume::keyboard_step) keyboard_step_and_runs(t);
         return Pass::worked;
