@@ -21,13 +21,10 @@ int clamp(int value, int low, int high) {
     return std::clamp(value, low, high);
 }
 
-Window clamped(const Window& w) {
-    Window r;
-    r.top = clamp(w.top, 0, screen_rows - 1);
-    r.bottom = clamp(w.bottom, 0, screen_rows - 1);
-    r.left = clamp(w.left, 0, screen_columns - 1);
-    r.right = clamp(w.right, 0, screen_columns - 1);
-    return r;
+// Inline in every scroll and erase: a call cost more than the clamping.
+inline Window clamped(const Window& w) {
+    return Window{clamp(w.top, 0, screen_rows - 1), clamp(w.left, 0, screen_columns - 1),
+                  clamp(w.bottom, 0, screen_rows - 1), clamp(w.right, 0, screen_columns - 1)};
 }
 
 // The cells of a row as one 16-bit value each, code in the low byte, as they lie in memory.
@@ -59,6 +56,14 @@ void fill_cells(std::span<Cell> cells, Cell value) {
         std::memcpy(bytes + at * sizeof(Cell) + sizeof half, &half, sizeof half);
     };
 #endif
+    if (n == screen_columns) {
+        // A whole row, the most common fill: ten stores, unrolled.
+        static_assert(screen_columns % per_store == 0);
+#pragma GCC unroll 10
+        for (std::size_t i = 0; i < screen_columns; i += per_store)
+            store(i);
+        return;
+    }
     for (std::size_t i = 0; i + per_store <= n; i += per_store)
         store(i);
     if (n % per_store != 0) store(n - per_store);
