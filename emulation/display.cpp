@@ -325,7 +325,7 @@ bool display_printable_run(core::Terminal& t) {
         if (length < front.size()) break;
     }
     if (column == c) return false;
-    t.video.set_cursor(page, r, column);
+    t.video.set_cursor_column(page, column);
     return true;
 }
 

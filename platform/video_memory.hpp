@@ -81,6 +81,12 @@ class VideoMemory {
             stamp_completed(from.row);
         }
     }
+    // The cursor moved along its row to `column`, which the caller keeps on the row: a move
+    // that feeds no line and needs no clamping.
+    void set_cursor_column(int page, int column) {
+        pages_[clamp_page(page)].cursor.column = column;
+        ++generation_;
+    }
     CursorPosition get_cursor(int page) const { return pages_[clamp_page(page)].cursor; }
     void set_cursor_shape(std::uint16_t shape);
     std::uint16_t cursor_shape() const { return cursor_shape_; }
