@@ -111,12 +111,8 @@ void ordinary_key(Terminal& t, std::uint8_t byte) {
 // attention is down nothing the step looks at can have changed since it last looked (no key,
 // no signal, the same shift state, clock and modem lines), so only the line is served. A key
 // handled may have changed anything: the next step looks again.
-bool keyboard_step(Terminal& t) {
+bool look_at_keyboard(Terminal& t) {
     auto& attention = t.platform.attention();
-    if (!attention.raised()) {
-        if (serial::refill_due(t)) serial::deliver_serial_interrupts(t);
-        return false;
-    }
     attention.lower();
     screen::refresh_lock_indicators(t);
     const auto key = poll_keyboard_serving(t, serial::top_up_ring);
@@ -131,6 +127,15 @@ bool keyboard_step(Terminal& t) {
     }
     attention.raise();
     return true;
+}
+
+// The step as the main loop takes it: a flag and the ring's count while attention is down.
+bool keyboard_step(Terminal& t) {
+    if (!t.platform.attention().raised()) {
+        if (serial::refill_due(t)) serial::deliver_serial_interrupts(t);
+        return false;
+    }
+    return look_at_keyboard(t);
 }
 
 // Whether the oldest byte of the ring can start a run of text: a printable code, or for a host
@@ -164,6 +169,21 @@ bool run_at_front(Terminal& t) {
     return control::printable(t.ring.ring_bytes[t.ring.ring_read_index]) && draw_text_run(t);
 }
 
+// Text runs and whole sequences at the front of the ring, one after the other, as that many
+// main loop steps would take them; whether there was any.
+bool ground_in_place(Terminal& t) {
+    bool worked = false;
+    for (;;) {
+        if (run_at_front(t)) {
+            keyboard_step_and_runs(t);
+        } else if (t.utf8.pending() || !emulation::escape_at_front(t)) {
+            // An ESC after a character cut short goes through dispatch, which ends it first.
+            return worked;
+        }
+        worked = true;
+    }
+}
+
 } // namespace
 
 void dispatch_received(Terminal& t, std::uint8_t byte) {
@@ -171,12 +191,7 @@ void dispatch_received(Terminal& t, std::uint8_t byte) {
 }
 
 Pass main_loop_step(Terminal& t) {
-    if (run_at_front(t)) {
-        keyboard_step_and_runs(t);
-        return Pass::worked;
-    }
-    // An ESC after a character cut short goes through dispatch, which ends the character first.
-    if (!t.utf8.pending() && emulation::escape_at_front(t)) return Pass::worked;
+    if (ground_in_place(t)) return Pass::worked;
     if (const auto byte = serial::take_received(t)) {
         if (dispatch(t, *byte) == emulation::Resume::keyboard_step) keyboard_step_and_runs(t);
         return Pass::worked;
