@@ -192,6 +192,17 @@ void write_untranslated(std::span<const Byte> codes, Byte attribute, platform::C
         cells[i] = platform::Cell{codes[i], attribute};
 }
 
+// The codes of a run as the set `map` shows them, with one attribute.
+void draw_codes(std::span<const Byte> codes, const Byte* map, Byte attribute,
+                platform::Cell* cells) {
+    if (map == ascii_map.data()) {
+        write_untranslated(codes, attribute, cells);
+        return;
+    }
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        cells[i] = platform::Cell{map[codes[i]], attribute};
+}
+
 // Output stops while Scroll Lock is on; the ring fills meanwhile and flow control stops the host.
 void hold_while_scroll_lock(core::Terminal& t) {
     screen::refresh_lock_indicators(t);
@@ -302,27 +313,23 @@ bool display_printable_run(core::Terminal& t) {
     const Byte* const map = charset_map(active_set_code(t.emulator)).data();
     const Byte attribute = t.emulator.current_attribute;
     platform::Cell* const cells = t.video.row(page, r).data();
+    const bool capturing = t.transfer.capture_active == 1;
     int column = c;
-    // The ring's bytes lie in at most two pieces.
-    for (int piece = 0; piece < 2 && column < last_column; ++piece) {
-        const bool capturing = t.transfer.capture_active == 1;
-        const auto room = capturing ? serial::run_room(t) : std::size_t{serial::ring_capacity};
-        const auto front = serial::ring_front(t, std::min(std::size_t(last_column - column), room));
+    // The ring's bytes lie in at most two pieces; the second is read only when the run reached
+    // the end of the first.
+    for (int piece = 0; piece < 2; ++piece) {
+        const auto most = std::size_t(last_column - column);
+        const auto front =
+            serial::ring_front(t, capturing ? std::min(most, serial::run_room(t)) : most);
         const std::size_t length = printable_prefix(front);
-        platform::Cell* const out = cells + column;
-        if (map == ascii_map.data()) {
-            write_untranslated(front.first(length), attribute, out);
-        } else {
-            for (std::size_t i = 0; i < length; ++i)
-                out[i] = platform::Cell{map[front[i]], attribute};
-        }
+        draw_codes(front.first(length), map, attribute, cells + column);
         if (capturing) {
             serial::skip_received(t, front.first(length));
         } else {
             serial::ring_skip(t, length);
         }
         column += static_cast<int>(length);
-        if (length < front.size()) break;
+        if (length < front.size() || column == last_column) break;
     }
     if (column == c) return false;
     t.video.set_cursor_column(page, column);
