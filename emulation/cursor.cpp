@@ -42,8 +42,13 @@ void blank_rows(core::Terminal& t, int top, int bottom) {
     if (top <= bottom) blank(t, Window{top, 0, bottom, last_column});
 }
 
+// Columns left..right of row r, straight to the row's cells.
+void blank_in_row(core::Terminal& t, int r, int left, int right) {
+    t.video.blank_in_row(r, left, right, blank_attribute(t));
+}
+
 void erase_to_end_of_line(core::Terminal& t, int r, int c) {
-    blank(t, Window{r, c, r, last_column});
+    blank_in_row(t, r, c, last_column);
 }
 
 bool inside_region(const core::Terminal& t, int r) {
@@ -97,7 +102,7 @@ void erase_in_display(core::Terminal& t, std::uint8_t) {
         return;
     case 1:
         blank_rows(t, e.top_limit, r - 1);
-        blank(t, Window{r, 0, r, c});
+        blank_in_row(t, r, 0, c);
         return;
     default: erase_cursor_region(t); return;
     }
@@ -107,8 +112,8 @@ void erase_in_line(core::Terminal& t, std::uint8_t) {
     const auto [r, c] = cursor(t);
     switch (t.emulator.params[0]) {
     case 0: erase_to_end_of_line(t, r, c); return;
-    case 1: blank(t, Window{r, 0, r, c}); return;
-    default: blank_rows(t, r, r); return;
+    case 1: blank_in_row(t, r, 0, c); return;
+    default: blank_in_row(t, r, 0, last_column); return;
     }
 }
 

@@ -143,6 +143,17 @@ void VideoMemory::blank_window(const Window& window, std::uint8_t fill_attribute
     erase_rows(pages_[visible_page_], w, w.top, w.bottom, fill_attribute);
 }
 
+void VideoMemory::blank_in_row(int row, int left, int right, std::uint8_t fill_attribute) {
+    ++generation_;
+    auto& page = pages_[visible_page_];
+    if (left == 0 && right == last_column) {
+        erase_rows(page, Window{row, 0, row, last_column}, row, row, fill_attribute);
+        return;
+    }
+    fill_cells(std::span(page.row(row)).subspan(std::size_t(left), std::size_t(right - left + 1)),
+               Cell{0x20, fill_attribute});
+}
+
 void VideoMemory::scroll_up(const Window& window, int count, std::uint8_t fill_attribute) {
     const Window w = clamped(window);
     if (w.top > w.bottom || w.left > w.right) return;

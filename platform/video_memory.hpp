@@ -98,6 +98,9 @@ class VideoMemory {
     void scroll_down(const Window& window, int count, std::uint8_t fill_attribute);
     // A scroll by 0: blanks the window of the visible page.
     void blank_window(const Window& window, std::uint8_t fill_attribute);
+    // Blanks columns left..right of one row of the visible page, as blank_window would, for a
+    // caller that keeps them on the screen (left <= right): no clamping.
+    void blank_in_row(int row, int left, int right, std::uint8_t fill_attribute);
 
     Cell read_cell(int page) const;
     // Writes `count` copies at the cursor, continuing along the row; the cursor does not move.
