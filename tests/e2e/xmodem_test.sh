@@ -52,19 +52,24 @@ transferred() {
 
 # rx runs once, and the line stays up after it: a byte sent once rx has ended would start
 # another rx, which empties received.bin. rx empties its terminal's queues as it ends, output
-# too, so on a busy machine its ACK of the EOT can be gone before we read it (through the noisy
-# relay that ACK can be corrupted): then nothing answers the EOT any more, and after its ten
-# tries the transfer ends cancelled, with the whole file at rx. $1 is rx's log.
+# too, and on a pseudo-terminal that can drop its own ACK of the EOT before the kernel has
+# handed it to our side (about half the runs on a busy machine; through the noisy relay that
+# ACK can be corrupted instead): then nothing answers the EOT any more, and it goes out again
+# after the reply wait, ten times in all. The whole file is at rx by then, so the case goes on
+# at the first EOT sent again instead of waiting out the tries. $1 is rx's log.
 sent_to_rx() {
     wait_until "rx to end" grep -qs "Transfer complete" "$1"
-    limit=150 wait_until "the end of the transfer" shows "XMODEM Terminated"
+    wait_until "the EOT answered or sent again" eot_answered_or_sent_again
     if shows "EOT Transmitted - Verified"; then
+        wait_until "the end of the transfer" shows "XMODEM Terminated"
         hides "XMODEM Cancelled" || fail "the transfer was cancelled"
     else
-        echo "rx's ACK of the EOT never arrived: the EOT went unanswered until its tries ran out"
+        echo "rx's ACK of the EOT never arrived: the EOT went out again"
     fi
 }
-
+eot_answered_or_sent_again() {
+    shows "EOT Transmitted - Verified" || shows_times "EOT Transmitted" 2
+}
 
 same_file() {
     cmp "$1" "$2" || fail "$2 differs from what was sent ($(stat -c %s "$1") / $(stat -c %s "$2") bytes)"
