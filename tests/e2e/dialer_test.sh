@@ -72,8 +72,11 @@ dial_and_hang_up)
     wait_until "the hang-up" has_received 20
     [[ $(received_text) == "ATDT5551234<CR>+++ATH0<CR>" ]] || fail "hang-up sent '$(received_text)'"
     wait_until "the hang-up message" shows "Phone line ON Hook (hang up)."
+    # The terminal pauses 3.5 s; the peer stamps each byte when it reads it, and a loaded machine
+    # can read the +++ late (a 3.36 s gap was seen under the full suite), so the floor only
+    # tells a guard time from none.
     gap=$(awk -v a="$(arrival 15)" -v b="$(arrival 16)" 'BEGIN { print b - a }')
-    awk -v g="$gap" 'BEGIN { exit !(g >= 3.4 && g < 10) }' ||
+    awk -v g="$gap" 'BEGIN { exit !(g >= 3.0 && g < 10) }' ||
         fail "the wait between +++ and ATH0 was $gap s"
 
     raw_keys "$f4"
