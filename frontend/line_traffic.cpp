@@ -14,14 +14,15 @@ constexpr char hex_digits[] = "0123456789abcdef";
 TrafficLine& LineTraffic::start_line(Direction direction, bool run_start, platform::TimePoint now) {
     // Each field stored in place: a whole line built beside and copied in would be read back
     // in wider pieces than it was written, which stalls the store for every 16 bytes of a flood.
-    // The bytes past the count are never read.
+    // The bytes past the count are never read. Until the ring is full it grows by a line.
+    if (lines_.size() < kept_lines) lines_.emplace_back();
     TrafficLine& line = lines_[next_];
     line.time = now;
     line.direction = direction;
     line.run_start = run_start;
     line.count = 0;
-    next_ = next_ + 1 == lines_.size() ? 0 : next_ + 1;
-    if (count_ < lines_.size()) ++count_;
+    next_ = next_ + 1 == kept_lines ? 0 : next_ + 1;
+    if (count_ < kept_lines) ++count_;
     ++started_;
     return line;
 }
@@ -32,8 +33,7 @@ void LineTraffic::add(Direction direction, std::span<const std::uint8_t> bytes,
     ++generation_;
     const bool quiet = count_ == 0 || now - last_ >= quiet_gap;
     last_ = now;
-    TrafficLine* line =
-        count_ == 0 ? nullptr : &lines_[(next_ + lines_.size() - 1) % lines_.size()];
+    TrafficLine* line = count_ == 0 ? nullptr : &lines_[(next_ + kept_lines - 1) % kept_lines];
     if (quiet || line->direction != direction) line = &start_line(direction, true, now);
     // A flood fills a line at a time: the rest of the newest line, then whole lines.
     while (!bytes.empty()) {
@@ -47,7 +47,7 @@ void LineTraffic::add(Direction direction, std::span<const std::uint8_t> bytes,
 }
 
 const TrafficLine& LineTraffic::line(std::size_t index) const {
-    return lines_[(next_ + lines_.size() - count_ + index) % lines_.size()];
+    return lines_[(next_ + kept_lines - count_ + index) % kept_lines];
 }
 
 std::string traffic_text(const TrafficLine& line, std::string_view mark) {

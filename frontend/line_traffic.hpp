@@ -1,6 +1,8 @@
 // The last bytes that went over the line, both ways, for the hex monitor: lines of up to 16
 // bytes, each run of one direction starting a line of its own with its time, and a new run
-// after a quiet gap. A ring of fixed size, filled without allocation.
+// after a quiet gap. A ring of fixed size, reserved at once and filled without allocation; its
+// pages are touched only as lines arrive, so a terminal that never shows the monitor pays
+// little for it.
 #pragma once
 
 #include "platform/platform.hpp"
@@ -30,7 +32,7 @@ class LineTraffic {
     static constexpr std::size_t kept_lines = 4096;
     static constexpr platform::Duration quiet_gap = std::chrono::milliseconds(100);
 
-    LineTraffic() : lines_(kept_lines) {}
+    LineTraffic() { lines_.reserve(kept_lines); }
 
     void add(Direction direction, std::span<const std::uint8_t> bytes, platform::TimePoint now);
     // Lines held, oldest first: line(0) is the oldest.
@@ -48,7 +50,7 @@ class LineTraffic {
   private:
     TrafficLine& start_line(Direction direction, bool run_start, platform::TimePoint now);
 
-    std::vector<TrafficLine> lines_;
+    std::vector<TrafficLine> lines_; // grows to kept_lines, then line n sits at n % kept_lines
     std::size_t next_ = 0;
     std::size_t count_ = 0;
     std::uint64_t started_ = 0;

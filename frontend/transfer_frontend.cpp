@@ -122,8 +122,7 @@ std::string_view tail(std::string_view text, std::size_t width) {
 
 TransferFrontend::TransferFrontend(TransferOptions options, std::function<PosixLine&()> line,
                                    std::function<void()> beep)
-    : options_(std::move(options)), line_of_terminal_(std::move(line)), beep_(std::move(beep)),
-      buffer_(pump_buffer) {}
+    : options_(std::move(options)), line_of_terminal_(std::move(line)), beep_(std::move(beep)) {}
 
 TransferFrontend::~TransferFrontend() {
     program_.reset();
@@ -260,6 +259,8 @@ void TransferFrontend::run(std::vector<std::string> argv, TimePoint now) {
     text_.clear();
     to_program_.clear();
     to_program_sent_ = 0;
+    // The pump's buffer is taken with the first program run, not by every idle terminal.
+    buffer_.resize(pump_buffer);
     end_seen_.reset();
     answered_fin_at_.reset();
     over_and_out_ = 0;
