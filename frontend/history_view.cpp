@@ -143,7 +143,7 @@ std::uint64_t HistoryView::first_line() const {
     return std::min(history_.oldest(), end_);
 }
 
-const Row& HistoryView::line(std::uint64_t number) const {
+Row HistoryView::line(std::uint64_t number) const {
     if (number >= end_) return screen_[static_cast<std::size_t>(number - end_)];
     return history_.line(number);
 }

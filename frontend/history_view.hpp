@@ -90,7 +90,7 @@ class HistoryView {
     std::uint64_t first_line() const;
     std::uint64_t last_line() const { return end_ + rows - 1; }
     std::uint64_t newest_top() const { return end_; }
-    const Row& line(std::uint64_t number) const;
+    Row line(std::uint64_t number) const;
     // The character a cell of a line stands for.
     char32_t host_character(std::uint64_t number, int column) const;
     void settle();

@@ -3,43 +3,157 @@
 #include "platform/cp437.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <utility>
 
 namespace nelmo::platform {
 
+// A line's record, in this order:
+//   text length                the columns up to the last code that is not a blank; has_time
+//   codes                      one a column of the text
+//   run count, runs            (length, attribute) pairs covering every column; has_originals
+//   time                       8 bytes, the nanoseconds of the steady clock, when has_time
+//   original count, originals  (column, 4-byte character) pairs, when has_originals
+// An original is kept only where it stands for its cell (see cell_character): the cells of a
+// kept line never change again, so the drawn cell it was noted for need not be kept.
+namespace {
+
+// Flags in the top bit of the text length and of the run count (both at most 80).
+constexpr std::uint8_t has_time = 0x80;
+constexpr std::uint8_t has_originals = 0x80;
+constexpr std::uint8_t count_bits = 0x7F;
+constexpr std::uint8_t blank_code = 0x20;
+constexpr std::size_t largest_record =
+    1 + screen_columns + 1 + 2 * screen_columns + 8 + 1 + 5 * screen_columns;
+constexpr std::size_t smallest_ring = 4096;
+constexpr std::size_t smallest_index = 64;
+
+using Record = std::array<std::uint8_t, largest_record>;
+
+struct RecordWriter {
+    Record& out;
+    std::size_t size = 0;
+    void byte(std::uint8_t b) { out[size++] = b; }
+    void word(std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            byte(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+};
+
+std::size_t encode(const Row& row, const OriginalRow* originals, std::optional<TimePoint> completed,
+                   Record& out) {
+    RecordWriter w{out};
+    std::size_t text = row.size();
+    while (text > 0 && row[text - 1].code == blank_code)
+        --text;
+    std::size_t at_originals = 0;
+    if (originals != nullptr) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            const CellOriginal& o = (*originals)[c];
+            if (o.character != 0 && o.drawn == row[c]) ++at_originals;
+        }
+    }
+    w.byte(static_cast<std::uint8_t>(text | (completed ? has_time : 0)));
+    for (std::size_t c = 0; c < text; ++c)
+        w.byte(row[c].code);
+    const std::size_t run_count_at = w.size;
+    w.byte(0);
+    std::uint8_t runs = 0;
+    for (std::size_t c = 0; c < row.size();) {
+        std::size_t end = c + 1;
+        while (end < row.size() && row[end].attribute == row[c].attribute)
+            ++end;
+        w.byte(static_cast<std::uint8_t>(end - c));
+        w.byte(row[c].attribute);
+        ++runs;
+        c = end;
+    }
+    out[run_count_at] = static_cast<std::uint8_t>(runs | (at_originals > 0 ? has_originals : 0));
+    if (completed) {
+        w.word(static_cast<std::uint64_t>(completed->time_since_epoch().count()), 8);
+    }
+    if (at_originals > 0) {
+        w.byte(static_cast<std::uint8_t>(at_originals));
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            const CellOriginal& o = (*originals)[c];
+            if (o.character == 0 || o.drawn != row[c]) continue;
+            w.byte(static_cast<std::uint8_t>(c));
+            w.word(o.character, 4);
+        }
+    }
+    return w.size;
+}
+
+} // namespace
+
+// Reads a record where it lies in the ring, across the ring's end.
+class History::Reader {
+  public:
+    Reader(const std::vector<std::uint8_t>& ring, std::size_t at) : ring_(ring), at_(at) {}
+    std::uint8_t byte() {
+        const std::uint8_t b = ring_[at_];
+        if (++at_ == ring_.size()) at_ = 0;
+        return b;
+    }
+    std::uint64_t word(int bytes) {
+        std::uint64_t value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value |= std::uint64_t{byte()} << (8 * i);
+        return value;
+    }
+    void skip(std::size_t count) { at_ = (at_ + count) % ring_.size(); }
+
+    // The parts in order; each is read once, after the ones before it.
+    struct Head {
+        std::size_t text;
+        bool timed;
+    };
+    Head head() {
+        const std::uint8_t b = byte();
+        return Head{std::size_t{static_cast<std::uint8_t>(b & count_bits)}, (b & has_time) != 0};
+    }
+    struct Runs {
+        std::size_t count;
+        bool originals;
+    };
+    Runs runs() {
+        const std::uint8_t b = byte();
+        return Runs{std::size_t{static_cast<std::uint8_t>(b & count_bits)},
+                    (b & has_originals) != 0};
+    }
+    std::optional<TimePoint> time(const Head& h) {
+        if (!h.timed) return std::nullopt;
+        return TimePoint(Duration(static_cast<std::int64_t>(word(8))));
+    }
+
+  private:
+    const std::vector<std::uint8_t>& ring_;
+    std::size_t at_;
+};
+
 void History::set_limit(std::size_t limit) {
-    rows_.clear();
-    rows_.shrink_to_fit();
-    originals_.clear();
-    originals_.shrink_to_fit();
-    rows_.reserve(limit);
-    times_.clear();
-    times_.shrink_to_fit();
-    times_.reserve(limit);
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+    starts_.clear();
+    starts_.shrink_to_fit();
+    head_ = 0;
     limit_ = limit;
+    oldest_ = 0;
     kept_ = 0;
 }
 
-// The notes go to the place of the line's row; a line left out leaves them for the next one.
+void History::keep(const Row& row, std::optional<TimePoint> completed) {
+    store(row, nullptr, completed);
+}
+
 void History::keep(const Row& row, const OriginalRow& originals,
                    std::optional<TimePoint> completed) {
-    if (limit_ == 0) return;
-    const bool any = std::any_of(originals.begin(), originals.end(),
-                                 [](const CellOriginal& o) { return o.character != 0; });
-    if (any && originals_.empty()) originals_.resize(limit_);
-    if (!originals_.empty()) originals_[static_cast<std::size_t>(kept_ % limit_)] = originals;
-    keep(row, completed);
+    store(row, &originals, completed);
 }
 
-char32_t History::character(std::uint64_t number, int column) const {
-    const auto at = static_cast<std::size_t>(number % limit_);
-    const Cell& cell = rows_[at][static_cast<std::size_t>(column)];
-    if (originals_.empty()) return cp437_to_unicode(cell.code);
-    return cell_character(cell, originals_[at][static_cast<std::size_t>(column)]);
-}
-
-// The ring's rows are taken from the reserved space as it fills, then reused.
-void History::keep(const Row& row, std::optional<TimePoint> completed) {
+void History::store(const Row& row, const OriginalRow* originals,
+                    std::optional<TimePoint> completed) {
     if (limit_ == 0) return;
     if (leaving_out_) {
         if (spared_ == 0) {
@@ -48,14 +162,113 @@ void History::keep(const Row& row, std::optional<TimePoint> completed) {
         }
         --spared_;
     }
-    if (rows_.size() < limit_) {
-        rows_.push_back(row);
-        times_.push_back(completed);
+    Record record;
+    const std::size_t length = encode(row, originals, completed, record);
+    if (size() == limit_) drop_oldest();
+    make_room(length);
+    const std::size_t first = std::min(length, bytes_.size() - head_);
+    std::memcpy(bytes_.data() + head_, record.data(), first);
+    std::memcpy(bytes_.data(), record.data() + first, length - first);
+    const auto start = static_cast<std::uint32_t>(head_);
+    head_ = (head_ + length) % bytes_.size();
+    if (starts_.size() < limit_) {
+        if (starts_.size() == starts_.capacity()) {
+            starts_.reserve(std::min(limit_, std::max(smallest_index, 2 * starts_.capacity())));
+        }
+        starts_.push_back(start);
     } else {
-        rows_[static_cast<std::size_t>(kept_ % limit_)] = row;
-        times_[static_cast<std::size_t>(kept_ % limit_)] = completed;
+        starts_[static_cast<std::size_t>(kept_ % limit_)] = start;
     }
     ++kept_;
+}
+
+std::size_t History::used() const {
+    if (kept_ == oldest_) return 0;
+    const std::size_t tail = starts_[static_cast<std::size_t>(oldest_ % limit_)];
+    return (head_ + bytes_.size() - tail) % bytes_.size();
+}
+
+void History::drop_oldest() {
+    ++oldest_;
+    if (oldest_ == kept_) head_ = 0;
+}
+
+// The ring keeps at least one byte free, so a full ring and an empty one differ. Growing lays
+// the records out again from the start of a larger ring.
+void History::make_room(std::size_t record_size) {
+    const std::size_t used_now = used();
+    if (used_now + record_size < bytes_.size()) return;
+    const std::size_t needed = used_now + record_size + 1;
+    const std::size_t grown = std::max(smallest_ring, (needed + needed / 16 + smallest_ring - 1) /
+                                                          smallest_ring * smallest_ring);
+    std::vector<std::uint8_t> ring(grown);
+    if (used_now > 0) {
+        const std::size_t tail = starts_[static_cast<std::size_t>(oldest_ % limit_)];
+        const std::size_t first = std::min(used_now, bytes_.size() - tail);
+        std::memcpy(ring.data(), bytes_.data() + tail, first);
+        std::memcpy(ring.data() + first, bytes_.data(), used_now - first);
+        for (std::uint64_t n = oldest_; n < kept_; ++n) {
+            auto& start = starts_[static_cast<std::size_t>(n % limit_)];
+            start = static_cast<std::uint32_t>((start + bytes_.size() - tail) % bytes_.size());
+        }
+    }
+    bytes_ = std::move(ring);
+    head_ = used_now;
+}
+
+History::Reader History::record(std::uint64_t number) const {
+    return Reader(bytes_, starts_[static_cast<std::size_t>(number % limit_)]);
+}
+
+Row History::line(std::uint64_t number) const {
+    Reader r = record(number);
+    const Reader::Head h = r.head();
+    Row row{};
+    for (std::size_t c = 0; c < h.text; ++c)
+        row[c].code = r.byte();
+    const Reader::Runs runs = r.runs();
+    std::size_t c = 0;
+    for (std::size_t i = 0; i < runs.count; ++i) {
+        const std::size_t length = r.byte();
+        const std::uint8_t attribute = r.byte();
+        for (const std::size_t end = c + length; c < end; ++c)
+            row[c].attribute = attribute;
+    }
+    return row;
+}
+
+char32_t History::character(std::uint64_t number, int column) const {
+    const auto at = static_cast<std::size_t>(column);
+    Reader r = record(number);
+    const Reader::Head h = r.head();
+    std::uint8_t code = blank_code;
+    if (at < h.text) {
+        r.skip(at);
+        code = r.byte();
+        r.skip(h.text - at - 1);
+    } else {
+        r.skip(h.text);
+    }
+    const Reader::Runs runs = r.runs();
+    if (runs.originals) {
+        r.skip(2 * runs.count);
+        r.time(h);
+        const std::uint8_t count = r.byte();
+        for (std::uint8_t i = 0; i < count; ++i) {
+            const std::uint8_t c = r.byte();
+            const auto character = static_cast<char32_t>(r.word(4));
+            if (c == at) return character;
+        }
+    }
+    return cp437_to_unicode(code);
+}
+
+std::optional<TimePoint> History::completed_at(std::uint64_t number) const {
+    Reader r = record(number);
+    const Reader::Head h = r.head();
+    r.skip(h.text);
+    r.skip(2 * r.runs().count);
+    return r.time(h);
 }
 
 void History::leave_out_after(std::size_t spared) {

@@ -32,22 +32,29 @@ using terminal::dispatch_received;
 using terminal::run_until_idle;
 namespace {
 
+// The history grows while it fills, a line at a time; once full it reuses its room, and the
+// rounds that are counted wrap it again.
 TEST(HotPath, ReceivingDispatchingAndDisplayingAllocateNothing) {
     testing::TestTerminal term;
-    term.platform.history().set_limit(50); // filled and wrapped by the rounds
+    term.platform.history().set_limit(50);
     const std::string text =
         "The quick brown fox\r\njumps over the lazy dog\r\n\033[24H\n\n\033[2J\033[H\t\a";
-    const long before = allocations.load();
-    for (int round = 0; round < 200; ++round) {
-        for (const char c : text) {
-            serial::serial_interrupt(
-                term.t, platform::SerialEvent{platform::SerialEvent::Cause::received_data,
-                                              static_cast<std::uint8_t>(c), 0});
+    const auto rounds = [&](int count) {
+        for (int round = 0; round < count; ++round) {
+            for (const char c : text) {
+                serial::serial_interrupt(
+                    term.t, platform::SerialEvent{platform::SerialEvent::Cause::received_data,
+                                                  static_cast<std::uint8_t>(c), 0});
+            }
+            while (const auto byte = serial::ring_take(term.t))
+                dispatch_received(term.t, *byte);
+            term.t.video.scroll_up(platform::Window{0, 0, 23, 79}, 1, 0x07);
         }
-        while (const auto byte = serial::ring_take(term.t))
-            dispatch_received(term.t, *byte);
-        term.t.video.scroll_up(platform::Window{0, 0, 23, 79}, 1, 0x07);
-    }
+    };
+    rounds(50);
+    ASSERT_EQ(term.platform.history().size(), 50u) << "filled before the rounds are counted";
+    const long before = allocations.load();
+    rounds(200);
     EXPECT_EQ(allocations.load() - before, 0);
     EXPECT_EQ(term.platform.history().size(), 50u);
 }

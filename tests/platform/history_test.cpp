@@ -1,5 +1,7 @@
 #include "platform/history.hpp"
 
+#include "platform/cp437.hpp"
+
 #include "dialer/dialing_directory.hpp"
 #include "dialer/dialing_screen.hpp"
 #include "setup/setup_screen.hpp"
@@ -8,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nelmo::platform {
@@ -70,6 +76,171 @@ TEST(History, ANewLimitStartsAfresh) {
     history.set_limit(4);
     history.keep(row_of('b'));
     EXPECT_EQ(letters(history), "b");
+}
+
+// The compact store against the plain one it replaced: every cell, the character each cell
+// stands for and the time, for lines of every shape, across the ring's wrap and its growth.
+struct PlainLine {
+    Row row{};
+    OriginalRow originals{};
+    std::optional<TimePoint> completed;
+};
+
+Row text_row(std::string_view text, std::uint8_t attribute = normal_video) {
+    Row row{};
+    for (std::size_t c = 0; c < text.size() && c < row.size(); ++c)
+        row[c] = Cell{static_cast<std::uint8_t>(text[c]), attribute};
+    return row;
+}
+
+// The shapes: blank lines (also of another attribute), text then blanks, a full line, blanks
+// between words of other attributes, a run for every column, NULs and high codes, box and
+// wide glyphs with the characters sent for them, and originals that no longer stand for
+// their cells.
+std::vector<PlainLine> shaped_lines() {
+    std::vector<PlainLine> lines;
+    lines.push_back({});
+    PlainLine reverse_blank;
+    reverse_blank.row.fill(Cell{' ', 0x70});
+    lines.push_back(reverse_blank);
+    lines.push_back({text_row("$ ls -l /usr/share/doc"), {}, TimePoint(Duration(1))});
+    PlainLine full{text_row(std::string(80, 'x'), 0x1F), {}, std::nullopt};
+    full.row[79] = Cell{'!', 0x07};
+    lines.push_back(full);
+    PlainLine words{text_row("red   green      blue"), {}, std::nullopt};
+    for (int c = 0; c < 3; ++c)
+        words.row[c].attribute = 0x04;
+    for (int c = 3; c < 6; ++c)
+        words.row[c].attribute = 0x40;
+    words.row[70].attribute = 0x70;
+    words.completed = TimePoint(Duration(-5));
+    lines.push_back(words);
+    PlainLine striped;
+    for (std::size_t c = 0; c < striped.row.size(); ++c)
+        striped.row[c] =
+            Cell{static_cast<std::uint8_t>('a' + c % 26), static_cast<std::uint8_t>(c)};
+    striped.completed = TimePoint(Duration(std::numeric_limits<std::int64_t>::max()));
+    lines.push_back(striped);
+    PlainLine codes;
+    codes.row[0] = Cell{0x00, 0x07};
+    codes.row[1] = Cell{0xFF, 0x87};
+    codes.row[5] = Cell{0x00, 0x07};
+    lines.push_back(codes);
+    PlainLine box{text_row("\xDA\xC4\xC4\xBF \xB3 ? ?? end"), {}, std::nullopt};
+    box.originals[0] = {U'\u250C', box.row[0]};
+    box.originals[1] = {U'\u2500', box.row[1]};
+    box.originals[7] = {U'\u2728', box.row[7]};
+    box.originals[9] = {U'\u4E2D', box.row[9]};
+    box.originals[10] = {U'\U0001F600', box.row[10]};
+    box.completed = TimePoint(Duration(123456789));
+    lines.push_back(box);
+    PlainLine stale{text_row("stale ?"), {}, std::nullopt};
+    stale.originals[6] = {
+        U'\u00E9', Cell{'?', 0x70}
+    };
+    stale.originals[20] = {
+        U'\u00E8', Cell{'x', 0x07}
+    };
+    stale.originals[79] = {U'\u00EA', stale.row[79]};
+    lines.push_back(stale);
+    return lines;
+}
+
+// Lines from a fixed sequence: words of random codes and attributes, some with originals.
+PlainLine random_line(std::uint32_t& seed) {
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    PlainLine line;
+    const std::uint32_t length = next(81);
+    std::uint8_t attribute = normal_video;
+    for (std::uint32_t c = 0; c < length; ++c) {
+        if (next(8) == 0) attribute = static_cast<std::uint8_t>(next(256));
+        const std::uint8_t code = next(4) == 0 ? ' ' : static_cast<std::uint8_t>(next(256));
+        line.row[c] = Cell{code, attribute};
+        if (next(16) == 0) line.originals[c] = {0x2500 + next(0x100), line.row[c]};
+    }
+    if (next(3) != 0) line.completed = TimePoint(Duration(next(1u << 30)));
+    return line;
+}
+
+void expect_same(const History& history, std::uint64_t number, const PlainLine& plain,
+                 bool with_originals) {
+    ASSERT_TRUE(history.holds(number));
+    EXPECT_EQ(history.line(number), plain.row) << "line " << number;
+    EXPECT_EQ(history.completed_at(number), plain.completed) << "line " << number;
+    for (int c = 0; c < screen_columns; ++c) {
+        const auto at = static_cast<std::size_t>(c);
+        const char32_t expected = with_originals
+                                      ? cell_character(plain.row[at], plain.originals[at])
+                                      : cp437_to_unicode(plain.row[at].code);
+        EXPECT_EQ(history.character(number, c), expected) << "line " << number << " column " << c;
+    }
+}
+
+struct CompactCase {
+    const char* what;
+    std::size_t limit;
+    std::size_t lines;
+};
+
+class CompactStore : public ::testing::TestWithParam<CompactCase> {};
+
+TEST_P(CompactStore, GivesBackWhatThePlainStoreHeld) {
+    const auto& c = GetParam();
+    History history;
+    history.set_limit(c.limit);
+    std::vector<PlainLine> plain;
+    std::vector<bool> with_originals;
+    const std::vector<PlainLine> shapes = shaped_lines();
+    std::uint32_t seed = 7;
+    for (std::size_t n = 0; n < c.lines; ++n) {
+        const PlainLine line =
+            n < 3 * shapes.size() ? shapes[n % shapes.size()] : random_line(seed);
+        const bool originals = n % 5 != 4; // now and then a line kept without them
+        if (originals) {
+            history.keep(line.row, line.originals, line.completed);
+        } else {
+            history.keep(line.row, line.completed);
+        }
+        plain.push_back(line);
+        with_originals.push_back(originals);
+        ASSERT_EQ(history.end(), n + 1);
+        ASSERT_EQ(history.size(), std::min(n + 1, c.limit));
+        if (n % 37 == 0 || n + 1 == c.lines) {
+            for (auto k = history.oldest(); k < history.end(); ++k) {
+                const auto i = static_cast<std::size_t>(k);
+                expect_same(history, k, plain[i], with_originals[i]);
+            }
+        } else {
+            expect_same(history, n, line, originals);
+        }
+    }
+}
+
+const CompactCase compact_cases[] = {
+    {"one line",                1,   40  },
+    {"a short ring that wraps", 7,   100 },
+    {"a ring that grows",       400, 300 },
+    {"growing, then wrapping",  250, 1000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CompactStore, ::testing::ValuesIn(compact_cases),
+                         testing::CaseName{});
+
+// A full history of text lines holds little more than the text.
+TEST(History, TypicalLinesTakeFarLessThanTheirCells) {
+    History history;
+    history.set_limit(1000);
+    for (int n = 0; n < 3000; ++n) {
+        Row row =
+            text_row("drwxr-xr-x  2 user user  4096 Jan  2 10:00 directory-" + std::to_string(n));
+        for (int c = 0; c < 10; ++c)
+            row[static_cast<std::size_t>(c)].attribute = 0x0E;
+        history.keep(row, TimePoint(Duration(n)));
+    }
+    EXPECT_LT(history.bytes_held() / history.size(), 80u);
 }
 
 // The terminal with a history of 100 lines and "top" written on row 0 (attribute 0x70),
