@@ -166,8 +166,13 @@ void VideoMemory::scroll_up(const Window& window, int count, std::uint8_t fill_a
         stamp_completed(last_terminal_row);
         for (int row = 0; row < count; ++row) {
             const auto completed = page.completed[page.order[row]];
-            if (history_ != nullptr)
-                history_->keep(page.row(row), page.original_row(row), completed);
+            if (history_ != nullptr) {
+                if (const OriginalRow* originals = page.original_row(row)) {
+                    history_->keep(page.row(row), *originals, completed);
+                } else {
+                    history_->keep(page.row(row), completed);
+                }
+            }
             if (observer_ != nullptr)
                 observer_->line_left(page.row(row), completed.value_or(TimePoint{}));
         }
@@ -219,8 +224,12 @@ PageCharacters VideoMemory::characters(int page) const {
     const auto& p = pages_[clamp_page(page)];
     PageCharacters in_order{};
     for (int row = 0; row < screen_rows; ++row) {
+        const OriginalRow* originals = p.original_row(row);
         for (int column = 0; column < screen_columns; ++column) {
-            in_order[row][column] = cell_character(p.row(row)[column], p.original_row(row)[column]);
+            const Cell& cell = p.row(row)[column];
+            in_order[row][column] = originals != nullptr
+                                        ? cell_character(cell, (*originals)[column])
+                                        : cp437_to_unicode(cell.code);
         }
     }
     return in_order;
@@ -230,7 +239,12 @@ void VideoMemory::note_original(int page, int row, int column, char32_t characte
     auto& p = pages_[clamp_page(page)];
     const int r = clamp(row, 0, screen_rows - 1);
     const int c = clamp(column, 0, screen_columns - 1);
-    p.original_row(r)[c] = CellOriginal{character, drawn};
+    p.noted_row(r)[c] = CellOriginal{character, drawn};
+}
+
+OriginalRow& VideoMemory::Page::noted_row(int r) {
+    if (!originals) originals = std::make_unique<std::array<OriginalRow, screen_rows>>();
+    return (*originals)[order[r]];
 }
 
 PageCells VideoMemory::cells(int page) const {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace nelmo::platform {
@@ -150,15 +151,20 @@ class VideoMemory {
     // scroll of whole rows moves indices instead of cells.
     struct Page {
         PageCells rows{};
-        std::array<OriginalRow, screen_rows> originals{}; // by stored row, as `rows`
+        // By stored row, as `rows`; taken at the first character noted for the page, as most
+        // sessions show none in part.
+        std::unique_ptr<std::array<OriginalRow, screen_rows>> originals;
         std::array<std::uint8_t, screen_rows> order = rows_in_order;
         // By stored row, as `rows`: the moment a line feed left it, none since it was blanked.
         std::array<std::optional<TimePoint>, screen_rows> completed{};
         CursorPosition cursor{};
         Row& row(int r) { return rows[order[r]]; }
         const Row& row(int r) const { return rows[order[r]]; }
-        OriginalRow& original_row(int r) { return originals[order[r]]; }
-        const OriginalRow& original_row(int r) const { return originals[order[r]]; }
+        // None while nothing was noted for the page.
+        const OriginalRow* original_row(int r) const {
+            return originals ? &(*originals)[order[r]] : nullptr;
+        }
+        OriginalRow& noted_row(int r);
     };
     static int clamp_page(int page) { return page == 1 ? 1 : 0; }
     bool pushes_off_the_top(const Window& window, int count) const;
