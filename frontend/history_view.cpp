@@ -97,11 +97,12 @@ void HistoryView::open(const PageCells& screen, CursorPosition cursor,
                        const std::array<std::optional<TimePoint>, rows>& completed) {
     open_ = true;
     end_ = history_.end();
-    std::copy_n(screen.begin(), rows, screen_.begin());
-    screen_times_ = completed;
+    if (!screen_) screen_ = std::make_unique<Screen>();
+    std::copy_n(screen.begin(), rows, screen_->cells.begin());
+    screen_->times = completed;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < screen_columns; ++c) {
-            screen_characters_[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
+            screen_->characters[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
                 characters != nullptr
                     ? (*characters)[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]
                     : platform::cp437_to_unicode(screen[r][c].code);
@@ -144,14 +145,14 @@ std::uint64_t HistoryView::first_line() const {
 }
 
 Row HistoryView::line(std::uint64_t number) const {
-    if (number >= end_) return screen_[static_cast<std::size_t>(number - end_)];
+    if (number >= end_) return screen_->cells[static_cast<std::size_t>(number - end_)];
     return history_.line(number);
 }
 
 char32_t HistoryView::host_character(std::uint64_t number, int column) const {
     if (number >= end_) {
-        return screen_characters_[static_cast<std::size_t>(number - end_)]
-                                 [static_cast<std::size_t>(column)];
+        return screen_
+            ->characters[static_cast<std::size_t>(number - end_)][static_cast<std::size_t>(column)];
     }
     return history_.character(number, column);
 }
@@ -436,7 +437,7 @@ void HistoryView::compose_bottom_row(const Row& status_row, Row& out) const {
 // The time a line was completed: kept with it in the history, or taken from the screen's rows
 // when the view opened.
 std::optional<TimePoint> HistoryView::line_time(std::uint64_t number) const {
-    if (number >= end_) return screen_times_[static_cast<std::size_t>(number - end_)];
+    if (number >= end_) return screen_->times[static_cast<std::size_t>(number - end_)];
     if (!history_.holds(number)) return std::nullopt;
     return history_.completed_at(number);
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -133,10 +134,15 @@ class HistoryView {
     Mark mark_;
     bool open_ = false;
     bool times_shown_ = false;
-    std::array<std::optional<platform::TimePoint>, rows> screen_times_{};
     std::uint64_t end_ = 0; // History::end() when the view opened
-    std::array<Row, rows> screen_{};
-    std::array<RowCharacters, rows> screen_characters_{};
+    // The terminal screen's rows as the view opened: below the history's lines. Taken at the
+    // first opening, as a terminal whose view is never opened needs none of it.
+    struct Screen {
+        std::array<Row, rows> cells{};
+        std::array<RowCharacters, rows> characters{};
+        std::array<std::optional<platform::TimePoint>, rows> times{};
+    };
+    std::unique_ptr<Screen> screen_;
     std::uint64_t top_ = 0;
     ViewPosition cursor_{};
     std::optional<ViewPosition> anchor_;
