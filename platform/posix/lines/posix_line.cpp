@@ -78,6 +78,7 @@ void PosixLine::decode_chunk(std::span<const std::uint8_t> raw) {
 // transfer's program. A kind that decodes nothing keeps the bytes as they came, so a flood
 // costs one copy of the chunk and not an event a byte.
 void PosixLine::decode_events(std::span<const std::uint8_t> raw) {
+    if (events_.empty()) events_.resize(chunk_size + 2);
     event_next_ = 0;
     plain_chunk_ = false;
     event_count_ = decode(raw, events_);

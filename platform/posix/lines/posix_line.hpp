@@ -205,8 +205,10 @@ class PosixLine : public SerialLine {
         return plain_chunk_ ? plain_[index] : events_[index].data;
     }
     // The chunk held: its bytes as they came (plain_chunk_), or the events decode made of it.
-    std::array<SerialEvent, chunk_size + 2> events_{};
-    std::array<std::uint8_t, chunk_size> plain_{};
+    // Room for the events is taken at the first chunk, and the bytes are written only as they
+    // come, so a line that never reads (an absent second port) touches neither.
+    std::vector<SerialEvent> events_;
+    std::array<std::uint8_t, chunk_size> plain_; // [0, event_count_) of a plain chunk
     bool plain_chunk_ = false;
     std::size_t event_count_ = 0;
     std::size_t event_next_ = 0;
