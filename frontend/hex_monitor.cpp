@@ -69,24 +69,25 @@ void HexMonitor::scroll_back(std::int64_t lines) {
 }
 
 const PageCells& HexMonitor::frame() {
+    PageCells& frame = frame_.cells();
     const std::size_t held = traffic_.size();
     const std::size_t back = std::min(back_, held);
     const std::size_t end = held - back;
     const std::size_t first = end > rows ? end - rows : 0;
     for (int r = 0; r < rows; ++r) {
-        Row& row = frame_[r];
+        Row& row = frame[r];
         row.fill(Cell{' ', normal_video});
         const std::size_t index = first + static_cast<std::size_t>(r);
         if (index >= end) continue;
         const TrafficLine& line = traffic_.line(index);
         put_text(row, traffic_text(line, line.run_start ? mark_(line.time) : ""), normal_video);
     }
-    Row& bottom = frame_[status_row];
+    Row& bottom = frame[status_row];
     bottom = video_.row(video_.visible_page(), status_row);
     std::string field = back == 0 ? "HEX MONITOR" : "HEX MONITOR -" + std::to_string(back);
     field.resize(field_width, ' ');
     put_text(bottom, field, field_attribute);
-    return frame_;
+    return frame;
 }
 
 std::span<const PrefixHelp> hex_monitor_help() {

@@ -3,6 +3,7 @@
 // the bottom, older ones a page or a line back. Opened and left by its key; Esc and q leave.
 #pragma once
 
+#include "frontend/frame_room.hpp"
 #include "frontend/line_traffic.hpp"
 #include "frontend/time_mark.hpp"
 #include "platform/posix/keys/key_decoder.hpp"
@@ -42,7 +43,7 @@ class HexMonitor final : public platform::posix::KeyDiversion {
     bool open_ = false;
     std::size_t back_ = 0; // lines back from the newest
     std::uint64_t generation_ = 0;
-    platform::PageCells frame_{};
+    FrameRoom frame_;
 };
 
 // One line of the key list that `--help` shows.

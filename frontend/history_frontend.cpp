@@ -44,8 +44,9 @@ bool HistoryFrontend::take(Key key) {
 }
 
 const PageCells& HistoryFrontend::frame() {
-    view_.compose(video_.row(video_.visible_page(), status_row), frame_);
-    return frame_;
+    PageCells& frame = frame_.cells();
+    view_.compose(video_.row(video_.visible_page(), status_row), frame);
+    return frame;
 }
 
 void HistoryFrontend::reapply() {

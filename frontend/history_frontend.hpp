@@ -3,6 +3,7 @@
 // of the video memory's. Nothing of it reaches the terminal's screen or the host.
 #pragma once
 
+#include "frontend/frame_room.hpp"
 #include "frontend/history_view.hpp"
 #include "platform/posix/keys/key_decoder.hpp"
 #include "platform/posix/tty/host_terminal.hpp"
@@ -40,7 +41,7 @@ class HistoryFrontend final : public KeyDiversion {
     const VideoMemory& video_;
     HostTerminal& host_;
     KeyDecoder& keys_;
-    PageCells frame_{};
+    FrameRoom frame_;
 };
 
 } // namespace nelmo::frontend

@@ -61,16 +61,17 @@ void SessionFrontend::refresh(TimePoint now) {
 }
 
 const platform::PageCells& SessionFrontend::frame() {
+    platform::PageCells& frame = frame_.cells();
     if (history_.is_open()) {
-        frame_ = history_.frame();
+        frame = history_.frame();
     } else if (help_open_) {
         compose_help(video_.row(video_.visible_page(), platform::status_row), hooks_.line_view(),
-                     frame_);
+                     frame);
     } else {
-        frame_ = video_.cells(video_.visible_page());
+        frame = video_.cells(video_.visible_page());
     }
-    if (notice_until_) put_right(frame_[platform::status_row], notice_, reverse_video);
-    return frame_;
+    if (notice_until_) put_right(frame[platform::status_row], notice_, reverse_video);
+    return frame;
 }
 
 CursorPosition SessionFrontend::cursor() const {

@@ -4,6 +4,7 @@
 // video memory's. What it needs of the line goes through SessionHooks.
 #pragma once
 
+#include "frontend/frame_room.hpp"
 #include "frontend/help_overlay.hpp"
 #include "frontend/history_frontend.hpp"
 #include "platform/posix/keys/key_decoder.hpp"
@@ -74,7 +75,7 @@ class SessionFrontend final : public platform::posix::KeyDiversion {
     std::string notice_;
     std::optional<TimePoint> notice_until_;
     std::uint64_t generation_ = 0;
-    platform::PageCells frame_{};
+    FrameRoom frame_;
 };
 
 } // namespace nelmo::frontend

@@ -356,10 +356,11 @@ void PosixPlatform::refresh_screen(bool at_once) {
     paint_buffer_.clear();
     const std::uint64_t transfer_generation = transfer_.generation();
     if (transfer_.overlay_shown()) {
-        overlay_frame_ =
+        PageCells& frame = over_frame_.cells();
+        frame =
             frontend_.covers_screen() ? frontend_.frame() : video().cells(video().visible_page());
-        const auto cursor = transfer_.compose(overlay_frame_);
-        paint_picture(overlay_frame_, cursor.value_or(CursorPosition{}),
+        const auto cursor = transfer_.compose(frame);
+        paint_picture(frame, cursor.value_or(CursorPosition{}),
                       cursor ? CursorStyle::block : CursorStyle::hidden,
                       transfer_.result_shown() ? StatusNotice::standing : StatusNotice::none);
     } else if (notice_.showing(clock_.now())) {
@@ -396,16 +397,17 @@ void PosixPlatform::show_line_word() {
 void PosixPlatform::paint_with_notice() {
     CursorPosition cursor = frontend_.cursor();
     CursorStyle style = frontend_.cursor_style();
+    PageCells& frame = over_frame_.cells();
     if (hex_monitor_.is_open()) {
-        notice_frame_ = hex_monitor_.frame();
+        frame = hex_monitor_.frame();
         style = CursorStyle::hidden;
     } else if (frontend_.covers_screen()) {
-        notice_frame_ = frontend_.frame();
+        frame = frontend_.frame();
     } else {
-        notice_frame_ = video().cells(video().visible_page());
+        frame = video().cells(video().visible_page());
     }
-    notice_.put_over(notice_frame_);
-    paint_picture(notice_frame_, cursor, style, StatusNotice::standing);
+    notice_.put_over(frame);
+    paint_picture(frame, cursor, style, StatusNotice::standing);
 }
 
 void PosixPlatform::paint_picture(const PageCells& picture, CursorPosition cursor,
@@ -414,9 +416,10 @@ void PosixPlatform::paint_picture(const PageCells& picture, CursorPosition curso
         painter_.paint(picture, cursor, style, paint_buffer_);
         return;
     }
+    PageCells& fitted = fitted_frame_.cells();
     const CursorPosition fitted_cursor =
-        status_aside_.fit(picture, cursor, notice, clock_.now(), fitted_frame_);
-    painter_.paint(fitted_frame_, fitted_cursor, style, paint_buffer_);
+        status_aside_.fit(picture, cursor, notice, clock_.now(), fitted);
+    painter_.paint(fitted, fitted_cursor, style, paint_buffer_);
 }
 
 // A stop gives the user's terminal back as the exit does and stops the program; once it is

@@ -2,6 +2,7 @@
 // pseudo-terminals as the lines, files, a printer file or pipe, the clock and the signals.
 #pragma once
 
+#include "frontend/frame_room.hpp"
 #include "frontend/hex_monitor.hpp"
 #include "frontend/history_frontend.hpp"
 #include "frontend/line_traffic.hpp"
@@ -202,12 +203,12 @@ class PosixPlatform final : public Platform, private frontend::SessionHooks, pri
     frontend::TransferFrontend transfer_{options_.transfers,
                                          [this]() -> PosixLine& { return *lines_[active_port_]; },
                                          [this] { beep(); }};
-    PageCells overlay_frame_{};
+    // The picture painted with the transfer window or the notice over it.
+    frontend::FrameRoom over_frame_;
     std::uint64_t painted_transfer_generation_ = 0;
     SessionLog log_;
     std::optional<TextLog> text_log_;
     frontend::Notice notice_;
-    PageCells notice_frame_{};
     std::uint64_t painted_notice_generation_ = 0;
     std::uint64_t shown_word_generation_ = 0;
     std::string exit_text_;
@@ -224,7 +225,7 @@ class PosixPlatform final : public Platform, private frontend::SessionHooks, pri
     // The user's terminal has the terminal's lines but no row for the status row.
     bool no_status_room_ = false;
     frontend::StatusRowAside status_aside_;
-    PageCells fitted_frame_{};
+    frontend::FrameRoom fitted_frame_;
 };
 
 } // namespace nelmo::platform::posix

@@ -55,7 +55,7 @@ class PosixPrinter final : public Printer {
     bool failed_ = false;
     bool blocked_ = false; // the last write met a printer that took nothing
     bool text_ = false;
-    std::array<char, 4096> buffer_{};
+    std::array<char, 4096> buffer_; // [0, end_) written; the rest untouched until it is used
     std::size_t end_ = 0;
 };
 
