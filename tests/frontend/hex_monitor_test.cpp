@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,25 @@ TEST(HexMonitor, KeepsTheNewestLinesAtTheBottomAndScrollsBack) {
     EXPECT_EQ(trimmed(monitor.frame()[0]).substr(0, 3), "@0 ");
     monitor.take(Key{0, platform::scan::end});
     EXPECT_EQ(trimmed(monitor.frame()[HexMonitor::rows - 1]).substr(0, 7), "@99000 ");
+}
+
+// The ring fills up to its size and then drops its oldest lines, each line still found by
+// its index and its number.
+TEST(LineTraffic, KeepsItsNewestLinesOnceItHasWrapped) {
+    LineTraffic traffic;
+    const std::size_t total = LineTraffic::kept_lines + 10;
+    for (std::size_t i = 0; i < total; ++i) {
+        const auto byte = static_cast<std::uint8_t>(i);
+        traffic.add(i % 2 == 0 ? Direction::received : Direction::sent, std::span(&byte, 1),
+                    TimePoint(std::chrono::seconds(i)));
+        const std::size_t held = std::min(i + 1, LineTraffic::kept_lines);
+        ASSERT_EQ(traffic.size(), held);
+        ASSERT_EQ(traffic.line(held - 1).bytes[0], byte) << "the newest last, line " << i;
+    }
+    EXPECT_EQ(traffic.end(), total);
+    EXPECT_EQ(traffic.line(0).time, TimePoint(std::chrono::seconds(10)));
+    EXPECT_EQ(traffic.numbered(10).time, TimePoint(std::chrono::seconds(10)));
+    EXPECT_EQ(traffic.numbered(total - 1).direction, Direction::sent);
 }
 
 } // namespace
