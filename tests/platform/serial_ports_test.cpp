@@ -326,6 +326,22 @@ class DeviceByIdentity : public ::testing::Test {
     SysfsTree tree;
 };
 
+// A real device's node is a character device, as the pseudo-terminal is: its by-id name is
+// listed and names it.
+TEST_F(DeviceByIdentity, TheByIdNameOfACharacterDeviceNamesIt) {
+    FarEnd far;
+    auto with_name = adapter("ttyUSB0", "A1");
+    with_name.by_id = "usb-FTDI_A1-if00-port0";
+    tree.add_usb(with_name, 2, far.path());
+    tree.add_usb(adapter("ttyUSB1", "B2"), 3, "/dev/null");
+    const auto devices = serial_devices(tree.root().string());
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].by_id, std::vector<std::string>{"usb-FTDI_A1-if00-port0"});
+    EXPECT_EQ(devices[1].by_id, std::vector<std::string>{});
+    EXPECT_EQ(find_named_device(tree.root().string(), "usb-FTDI_A1-if00-port0").path,
+              tree.dev("ttyUSB0"));
+}
+
 TEST_F(DeviceByIdentity, AReconnectionFollowsTheSerialNumberNotTheNumberOfTheTty) {
     FarEnd first;
     tree.add_usb(adapter("ttyUSB0", "A1"), 2, first.path());

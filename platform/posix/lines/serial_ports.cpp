@@ -76,12 +76,20 @@ void read_usb_identity(fs::path device, SerialDevice& out) {
 }
 
 // The names in a /dev/serial directory that lead to `node`.
+// Whether two paths lead to one file. std::filesystem::equivalent refuses to compare two
+// character devices, and every tty is one.
+bool same_file(const fs::path& a, const fs::path& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 std::vector<std::string> links_to(const fs::path& directory, const fs::path& node) {
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(directory, error)) {
-        std::error_code ignored;
-        if (fs::equivalent(entry.path(), node, ignored)) names.push_back(entry.path().filename());
+        if (same_file(entry.path(), node)) names.push_back(entry.path().filename());
     }
     std::sort(names.begin(), names.end());
     return names;
