@@ -127,6 +127,15 @@ TEST(CommandLine, HelpAndVersionHaveTheirLetters) {
     EXPECT_TRUE(parse("--vers").options->version);
 }
 
+// The letters picocom and tio users reach for: -l lists, -f sets the flow control, -g logs.
+TEST(CommandLine, EverydayOptionsHaveTheirLetters) {
+    EXPECT_TRUE(parse("-l").options->list);
+    EXPECT_EQ(parse("-f rtscts /dev/ttyS0").options->platform.modem.flow,
+              platform::posix::FlowControl::rts_cts);
+    EXPECT_EQ(parse("-g session.log /dev/ttyS0").options->platform.log.received, "session.log");
+    EXPECT_EQ(parse("-qf none -gout.log").options->platform.log.received, "out.log");
+}
+
 // A prefix of both spellings of one option names that option, not two.
 TEST(CommandLine, SecondSpellingIsTheSameOption) {
     EXPECT_EQ(parse("--color").options->host_choice.colour, true);
