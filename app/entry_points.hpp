@@ -8,6 +8,8 @@ namespace nelmo::app {
 int replay_main(std::span<char*> args);
 // `nelmo --hexdump FILE [--timing T]`.
 int hexdump_main(std::span<char*> args);
+// `nelmo --complete options|lines`: the words the shell completions offer.
+int completion_main(std::span<char*> args);
 // The terminal on the user's own terminal.
 int terminal_main(std::span<char*> args);
 

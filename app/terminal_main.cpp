@@ -1,5 +1,6 @@
 // The terminal on the user's own terminal: options, the POSIX platform, the core; then the
 // user's terminal put back and the words the ending showed printed there.
+#include "app/completion_words.hpp"
 #include "app/config_file.hpp"
 #include "app/entry_points.hpp"
 #include "app/exit_status.hpp"
@@ -51,7 +52,29 @@ ConfigFile user_config() {
     return load_config(path, platform::posix::shown_directory(path, environment("HOME")));
 }
 
+// Tests lay out a sysfs and /dev of their own below another root.
+std::string system_root(std::string root) {
+    if (const char* test_root = std::getenv("NELMO_TEST_ROOT");
+        test_root != nullptr && *test_root != 0) {
+        root = test_root;
+    }
+    return root;
+}
+
 } // namespace
+
+int completion_main(std::span<char*> args) {
+    const std::string_view what = args.size() == 3 ? std::string_view(args[2]) : "";
+    if (what == "options") {
+        std::fputs(option_completions().c_str(), stdout);
+    } else if (what == "lines") {
+        const auto devices = platform::posix::serial_devices(system_root("/"));
+        std::fputs(line_completions(devices, user_config()).c_str(), stdout);
+    } else {
+        return refuse("--complete takes options or lines", exit_bad_usage);
+    }
+    return exit_ended;
+}
 
 int terminal_main(std::span<char*> args) {
     const ParsedOptions parsed = parse_options(args, std::getenv("SHELL"), user_config());
@@ -72,10 +95,7 @@ int terminal_main(std::span<char*> args) {
         return exit_ended;
     }
     auto& platform_options = options.platform;
-    // Tests lay out a sysfs and /dev of their own below another root.
-    if (const char* root = std::getenv("NELMO_TEST_ROOT"); root != nullptr && *root != 0) {
-        platform_options.system_root = root;
-    }
+    platform_options.system_root = system_root(platform_options.system_root);
     if (options.list) return list_serial_devices(platform_options.system_root);
     platform_options.terminfo_dir = platform::posix::find_terminfo_dir(
         platform::posix::executable_directory(), NELMO_TERMINFO_RELATIVE);
