@@ -103,9 +103,15 @@ for quit in $(seq "$quits"); do
     sleep 0.5
     t0=$EPOCHREALTIME
     tmux -L "$socket" send-keys -t "flood:quit$quit" C-] F8
-    while kill -0 "$pid" 2>/dev/null; do sleep 0.005; done
+    polls=0
+    while kill -0 "$pid" 2>/dev/null && ((polls++ < 2000)); do sleep 0.005; done
     quit_ms=$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", 1000 * (b - a) }')
-    echo "quit key during the flood: ended after ${quit_ms} ms"
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "quit key during the flood: still running after ${quit_ms} ms" >&2
+        tmux -L "$socket" kill-window -t "flood:quit$quit"
+    else
+        echo "quit key during the flood: ended after ${quit_ms} ms"
+    fi
     ((quit_ms > worst)) && worst=$quit_ms
 done
 
