@@ -23,16 +23,18 @@ trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 [[ -x $make_stream ]] || { echo "no $make_stream: build the release preset" >&2; exit 2; }
 "$make_stream" scroll "$megabytes" "$work/flood.txt"
-# The last three whole lines, as the screen must show them above the marker.
-tail -n 4 "$work/flood.txt" | head -n 3 | tr -d '\r' >"$work/last_lines"
+# The last three whole lines, as the screen must show them above the marker (a pane's text
+# has no trailing blanks).
+tail -n 4 "$work/flood.txt" | head -n 3 | tr -d '\r' | sed 's/ *$//' >"$work/last_lines"
 
 source "$(dirname "$0")/lib.sh"
 
 # Seconds from the command until the marker is on the screen; with a PID, also that process's
-# writes a second from 0.2 s in (when the command's keys have gone to the shell) to the end.
+# writes a second and the share of one CPU it used, from 0.2 s in (when the command's keys have
+# gone to the shell) to the end.
 # Each run clears the screen first, so the marker of the run before cannot end the wait.
 run() {
-    local window=$1 pid=${2:-} start=$SECONDS t0 t1 w0=0 w1=0
+    local window=$1 pid=${2:-} start=$SECONDS t0 t1 w0=0 w1=0 c0=0 c1=0
     tmux -L "$socket" send-keys -t "$window" "clear" Enter
     until ! pane "$window" | grep -q FLOOD-DONE; do sleep 0.02; done
     t0=$EPOCHREALTIME
@@ -40,6 +42,7 @@ run() {
     if [[ -n $pid ]]; then
         sleep 0.2
         w0=$(writes "$pid")
+        c0=$(cpu_ns "$pid")
         t1=$EPOCHREALTIME
     fi
     until pane "$window" | grep -q FLOOD-DONE; do
@@ -47,9 +50,12 @@ run() {
         sleep 0.02
     done
     local end=$EPOCHREALTIME
-    [[ -n $pid ]] && w1=$(writes "$pid")
-    awk -v a="$t0" -v b="$end" -v c="${t1:-0}" -v w=$((w1 - w0)) \
-        'BEGIN { printf "%.3f", b - a; if (c > 0) printf " %.0f", w / (b - c); print "" }'
+    if [[ -n $pid ]]; then
+        w1=$(writes "$pid")
+        c1=$(cpu_ns "$pid")
+    fi
+    awk -v a="$t0" -v b="$end" -v c="${t1:-0}" -v w=$((w1 - w0)) -v n=$((c1 - c0)) \
+        'BEGIN { printf "%.3f", b - a; if (c > 0) printf " %.0f %.2f", w / (b - c), n / 1e9 / (b - c); print "" }'
 }
 
 start_nelmo() {
@@ -59,6 +65,7 @@ start_nelmo() {
 }
 
 writes() { awk '/^syscw/ { print $2 }' "/proc/$1/io"; }
+cpu_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -68,26 +75,28 @@ wait_past_notice flood:plain flood-ready
 start_nelmo nelmo
 pid=$(tmux -L "$socket" display -p -t flood:nelmo '#{pane_pid}')
 
-echo "round  tmux alone  nelmo   ratio  writes/s   (${megabytes} MB)"
+echo "round  tmux alone  nelmo   ratio  writes/s  nelmo's CPU   (${megabytes} MB)"
 : >"$work/rounds"
 for round in $(seq "$rounds"); do
     if ((round % 2)); then
         plain=$(run flood:plain)
-        read -r emulated paints < <(run flood:nelmo "$pid")
+        read -r emulated paints cpu < <(run flood:nelmo "$pid")
     else
-        read -r emulated paints < <(run flood:nelmo "$pid")
+        read -r emulated paints cpu < <(run flood:nelmo "$pid")
         plain=$(run flood:plain)
     fi
     ratio=$(awk -v a="$emulated" -v b="$plain" 'BEGIN { printf "%.3f", a / b }')
-    printf '%5d  %8.3f s  %6.3f s  %5.3f  %6d\n' "$round" "$plain" "$emulated" "$ratio" "$paints"
-    echo "$plain $emulated $ratio $paints" >>"$work/rounds"
+    printf '%5d  %8.3f s  %6.3f s  %5.3f  %6d  %10.2f\n' "$round" "$plain" "$emulated" "$ratio" \
+        "$paints" "$cpu"
+    echo "$plain $emulated $ratio $paints $cpu" >>"$work/rounds"
 done
 median_plain=$(awk '{ print $1 }' "$work/rounds" | median)
 median_nelmo=$(awk '{ print $2 }' "$work/rounds" | median)
 median_ratio=$(awk '{ print $3 }' "$work/rounds" | median)
 median_paints=$(awk '{ print $4 }' "$work/rounds" | median)
+median_cpu=$(awk '{ print $5 }' "$work/rounds" | median)
 echo "median over ${rounds} rounds: tmux alone ${median_plain} s, nelmo ${median_nelmo} s," \
-    "ratio ${median_ratio}, ${median_paints} writes a second"
+    "ratio ${median_ratio}, ${median_paints} writes a second, ${median_cpu} of one CPU"
 failed=0
 grep -x -F -A2 -f <(head -n 1 "$work/last_lines") <(pane flood:nelmo) | head -n 3 |
     diff -q - "$work/last_lines" >/dev/null ||
