@@ -66,6 +66,9 @@ start_nelmo() {
 
 writes() { awk '/^syscw/ { print $2 }' "/proc/$1/io"; }
 cpu_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
+# When the process of that number started: on a busy machine a number is soon taken again, so
+# a process is the same only with the same start.
+started_at() { awk '{ print $22 }' "/proc/$1/stat" 2>/dev/null || true; }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -108,14 +111,15 @@ worst=0
 for quit in $(seq "$quits"); do
     start_nelmo "quit$quit"
     pid=$(tmux -L "$socket" display -p -t "flood:quit$quit" '#{pane_pid}')
+    started=$(started_at "$pid")
     tmux -L "$socket" send-keys -t "flood:quit$quit" "cat $work/flood.txt" Enter
     sleep 0.5
     t0=$EPOCHREALTIME
     tmux -L "$socket" send-keys -t "flood:quit$quit" C-] F8
     polls=0
-    while kill -0 "$pid" 2>/dev/null && ((polls++ < 2000)); do sleep 0.005; done
+    while [[ $(started_at "$pid") == "$started" ]] && ((polls++ < 2000)); do sleep 0.005; done
     quit_ms=$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", 1000 * (b - a) }')
-    if kill -0 "$pid" 2>/dev/null; then
+    if [[ $(started_at "$pid") == "$started" ]]; then
         echo "quit key during the flood: still running after ${quit_ms} ms" >&2
         tmux -L "$socket" kill-window -t "flood:quit$quit"
     else
