@@ -66,9 +66,9 @@ start_nelmo() {
 
 writes() { awk '/^syscw/ { print $2 }' "/proc/$1/io"; }
 cpu_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
-# When the process of that number started: on a busy machine a number is soon taken again, so
-# a process is the same only with the same start.
-started_at() { awk '{ print $22 }' "/proc/$1/stat" 2>/dev/null || true; }
+# When the process of that number started, nothing once it has ended (a zombie has ended): on a
+# busy machine a number is soon taken again, so a process is the same only with the same start.
+started_at() { awk '$3 != "Z" { print $22 }' "/proc/$1/stat" 2>/dev/null || true; }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
