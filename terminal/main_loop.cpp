@@ -16,6 +16,8 @@
 #include "terminal/local_commands.hpp"
 #include "transfer/capture.hpp"
 
+#include <optional>
+
 namespace nelmo::terminal {
 
 using namespace core;
@@ -161,27 +163,39 @@ void keyboard_step_and_runs(Terminal& t) {
     }
 }
 
-// While the platform's attention is down the keyboard step after a displayed character only
-// tops up the ring, so a printable byte at the front of the ring starts its run at once, drawn
-// as one by one display_char would draw it. A code cut before it is first ended by dispatch.
-bool run_at_front(Terminal& t) {
-    if (t.platform.attention().raised() || t.utf8.pending() || serial::ring_empty(t)) return false;
-    return control::printable(t.ring.ring_bytes[t.ring.ring_read_index]) && draw_text_run(t);
+// The format effectors that only move the cursor.
+bool moves_the_cursor(Byte byte) {
+    return byte == backspace || byte == control::horizontal_tab || byte == line_feed ||
+           byte == carriage_return;
 }
 
-// Text runs and whole sequences at the front of the ring, one after the other, as that many
-// main loop steps would take them; whether there was any.
+// What lies at the front of the ring, one piece after the other, as that many main loop steps
+// would take it: text runs and the format effectors that move the cursor while the platform's
+// attention is down (the keyboard step after a displayed character then only tops up the ring,
+// so a run starts with its first byte), and whole sequences. Whether there was any. A byte
+// after a character cut short goes through the main loop's dispatch, which ends it first.
+// While attention is raised every byte but a sequence's goes the main loop's own way.
 bool ground_in_place(Terminal& t) {
     bool worked = false;
-    for (;;) {
-        if (run_at_front(t)) {
+    while (!serial::ring_empty(t) && !t.utf8.pending()) {
+        const Byte byte = t.ring.ring_bytes[t.ring.ring_read_index];
+        if (byte == control::escape) {
+            if (!emulation::escape_at_front(t)) break;
+        } else if (t.platform.attention().raised()) {
+            break;
+        } else if (control::printable(byte)) {
+            if (!draw_text_run(t)) break;
             keyboard_step_and_runs(t);
-        } else if (t.utf8.pending() || !emulation::escape_at_front(t)) {
-            // An ESC after a character cut short goes through dispatch, which ends it first.
-            return worked;
+        } else if (moves_the_cursor(byte)) {
+            // Taken as the main loop takes a byte: a running capture sees it on its own.
+            serial::take_received(t);
+            if (dispatch(t, byte) == emulation::Resume::keyboard_step) keyboard_step_and_runs(t);
+        } else {
+            break;
         }
         worked = true;
     }
+    return worked;
 }
 
 } // namespace
