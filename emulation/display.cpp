@@ -121,20 +121,31 @@ bool scroll_lock_on(core::Terminal& t) {
 
 // The length of the run of printable codes (0x20-0x7E) at the front of `bytes`: sixteen at a
 // time where SSE2 is there, the codes shifted so that the printable ones are the signed bytes
-// below -33.
+// below -33; the last sixteen of at least sixteen overlap those before.
 std::size_t printable_prefix(std::span<const Byte> bytes) {
+    const std::size_t n = bytes.size();
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i shift = _mm_set1_epi8(0x60);
     const __m128i limit = _mm_set1_epi8(-33);
-    for (; i + 16 <= bytes.size(); i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    // A bit for each of the sixteen codes from `at` that is not printable.
+    const auto stops = [&](std::size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
         const auto printable =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(v, shift), limit)));
-        if (printable != 0xFFFF) return i + static_cast<std::size_t>(std::countr_one(printable));
+        return ~printable & 0xFFFFu;
+    };
+    for (; i + 16 <= n; i += 16) {
+        if (const unsigned found = stops(i); found != 0) {
+            return i + static_cast<std::size_t>(std::countr_zero(found));
+        }
+    }
+    if (i < n && n >= 16) {
+        const unsigned found = stops(n - 16) >> (i - (n - 16));
+        return found != 0 ? i + static_cast<std::size_t>(std::countr_zero(found)) : n;
     }
 #endif
-    while (i < bytes.size() && bytes[i] >= first_printable && bytes[i] <= last_printable)
+    while (i < n && bytes[i] >= first_printable && bytes[i] <= last_printable)
         ++i;
     return i;
 }
