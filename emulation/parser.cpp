@@ -110,6 +110,18 @@ InPlace control_sequence_in_place(EmulatorState& e, std::span<const Byte> bytes)
     Byte value = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         Byte byte = bytes[i] & 0x7F;
+        // Digits and separators, the most of a sequence's bytes, by tests the branch predictor
+        // follows better than the table's jumps.
+        if (const unsigned digit = unsigned{byte} - '0'; digit < decimal) {
+            value = static_cast<Byte>(value * decimal + digit);
+            continue;
+        }
+        if (byte == parameter_separator) {
+            if (index < parameter_capacity) e.params[static_cast<std::size_t>(index)] = value;
+            index = std::min(index + 1, parameter_capacity);
+            value = 0;
+            continue;
+        }
         switch (parameter_byte_class[byte]) {
         case ParameterByte::digit: value = static_cast<Byte>(value * decimal + (byte - '0')); break;
         case ParameterByte::skipped: break;
