@@ -138,6 +138,7 @@ zsh)
         "nelmo --com2 " "telnet: ttyACM0 usb:10c4:ea60:C3" "board"
         "nelmo exec:nelmo-pro" "nelmo-probe-command" "board"
         "nelmo --log se" "session.log" "board"
+        "nelmo --drive a=" "data logs" "session.log"
     )
     timeout 60 zsh -f "$root/tests/e2e/completion_zsh.zsh" "$root/completions" "${cases[@]}" ||
         fail "zsh: status $?"
