@@ -82,7 +82,7 @@ void extended_key(Terminal& t, platform::Key key) {
     switch (entry.action) {
     case keyboard::KeyAction::local_command: run_local_command(t, scan); return;
     case keyboard::KeyAction::beep: beep(t); return;
-    case keyboard::KeyAction::send_string: send_key_string(t, entry.string); return;
+    case keyboard::KeyAction::send_string: send_key_string(t, entry.string.view()); return;
     }
 }
 
