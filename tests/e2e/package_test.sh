@@ -51,7 +51,8 @@ make_package() {
 case $case_name in
 deb_install)
     # Installed with apt-get, the program, its terminal description and its manual are found
-    # from a clean shell; removed, it leaves none of its files.
+    # from a clean shell, and the shell completions are where bash and zsh load them from;
+    # removed, it leaves none of its files.
     (($(id -u) == 0)) || skip "installing a package needs root"
     make_package
     # The package is one for the whole machine: parallel runs take turns.
@@ -74,6 +75,7 @@ deb_install)
         apt-get install -y -o DPkg::Lock::Timeout=60 "$deb"
     dpkg -L nelmo >"$work/listed"
     for file in /usr/bin/nelmo /usr/share/terminfo/n/nelmo /usr/share/man/man1/nelmo.1.gz \
+        /usr/share/bash-completion/completions/nelmo /usr/share/zsh/vendor-completions/_nelmo \
         /usr/share/doc/nelmo/copyright /usr/share/doc/nelmo/changelog.gz; do
         grep -qx "$file" "$work/listed" || fail "the package has no $file"
     done
