@@ -234,7 +234,7 @@ telnet_negotiation)
         "sb 24 0 86 84 49 48 50" "sb 31 0 80 0 24"; do
         expect_logged "$item"
     done
-    raw_keys $'\u00a0'
+    raw_keys $'\xc2\xa0' # U+00A0 in UTF-8, written as bytes so no locale is needed
     keys Enter
     expect_logged "data 13"
     grep -A1 -xF "data 255" "$work/telnet/log" | grep -qxF "data 13" ||
