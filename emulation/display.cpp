@@ -332,8 +332,7 @@ bool display_printable_run(core::Terminal& t) {
         const auto most = std::size_t(last_column - column);
         const auto front =
             serial::ring_front(t, capturing ? std::min(most, serial::run_room(t)) : most);
-        const std::size_t length = printable_prefix(front);
-        draw_codes(front.first(length), map, attribute, cells + column);
+        const std::size_t length = draw_printable_prefix(front, map, attribute, cells + column);
         if (capturing) {
             serial::skip_received(t, front.first(length));
         } else {
@@ -356,6 +355,13 @@ void display_message(core::Terminal& t, std::string_view text) {
 
 const std::uint8_t* charset_codes(std::uint8_t set_code) {
     return charset_map(set_code).data();
+}
+
+std::size_t draw_printable_prefix(std::span<const std::uint8_t> bytes, const std::uint8_t* map,
+                                  std::uint8_t attribute, platform::Cell* cells) {
+    const std::size_t length = printable_prefix(bytes);
+    draw_codes(bytes.first(length), map, attribute, cells);
+    return length;
 }
 
 std::uint8_t translate_char(std::uint8_t set_code, std::uint8_t code) {

@@ -3,11 +3,17 @@
 // character sets, insert mode, the attribute in force and the right-margin rule.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace nelmo::core {
 struct Terminal;
+}
+
+namespace nelmo::platform {
+struct Cell;
 }
 
 namespace nelmo::emulation {
@@ -30,6 +36,10 @@ void display_message(core::Terminal& t, std::string_view text);
 std::uint8_t translate_char(std::uint8_t set_code, std::uint8_t code);
 // The same for every code at once: the 256 codes the set shows them as.
 const std::uint8_t* charset_codes(std::uint8_t set_code);
+// Draws the printable codes (0x20-0x7E) at the front of `bytes` into `cells` as the set `map`
+// (from charset_codes) shows them, with one attribute; returns how many there were.
+std::size_t draw_printable_prefix(std::span<const std::uint8_t> bytes, const std::uint8_t* map,
+                                  std::uint8_t attribute, platform::Cell* cells);
 
 // GroundTable handlers.
 void display_received(core::Terminal& t, std::uint8_t code);     // BEL BS LF CR printable DEL

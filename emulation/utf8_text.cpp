@@ -128,9 +128,8 @@ bool text_run_may_start(core::Terminal& t, int column) {
 
 bool display_text_run(core::Terminal& t) {
     if (!t.host.utf8) return display_printable_run(t);
-    const bool drawn = false;
     const auto [r, c] = t.video.get_cursor(page);
-    if (!text_run_may_start(t, c)) return drawn;
+    if (!text_run_may_start(t, c)) return false;
     const auto& e = t.emulator;
     const Byte set = e.active_set == CharsetSlot::g1 ? e.g1_set : e.g0_set;
     const Byte* const shown = charset_codes(set);
@@ -147,12 +146,8 @@ bool display_text_run(core::Terminal& t) {
         if (byte < 0x80) {
             const std::size_t room =
                 std::min(size - used, static_cast<std::size_t>(platform::last_column - column));
-            std::size_t length = 0;
-            for (; length < room; ++length) {
-                const Byte code = front[used + length];
-                if (code < 0x20 || code > 0x7E) break;
-                cells[column + static_cast<int>(length)] = platform::Cell{shown[code], attribute};
-            }
+            const std::size_t length =
+                draw_printable_prefix(front.subspan(used, room), shown, attribute, cells + column);
             if (length == 0) break;
             used += length;
             column += static_cast<int>(length);
@@ -185,7 +180,7 @@ bool display_text_run(core::Terminal& t) {
         }
         cells[column++] = platform::Cell{code, attribute};
     }
-    if (used == 0) return drawn;
+    if (used == 0) return false;
     serial::skip_received(t, front.first(used));
     t.video.set_cursor(page, r, column);
     return true;
