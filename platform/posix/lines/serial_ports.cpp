@@ -75,7 +75,6 @@ void read_usb_identity(fs::path device, SerialDevice& out) {
     }
 }
 
-// The names in a /dev/serial directory that lead to `node`.
 // Whether two paths lead to one file. std::filesystem::equivalent refuses to compare two
 // character devices, and every tty is one.
 bool same_file(const fs::path& a, const fs::path& b) {
@@ -85,6 +84,7 @@ bool same_file(const fs::path& a, const fs::path& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// The names in a /dev/serial directory that lead to `node`.
 std::vector<std::string> links_to(const fs::path& directory, const fs::path& node) {
     std::vector<std::string> names;
     std::error_code error;
@@ -108,7 +108,6 @@ std::optional<SerialDevice> device_of(const fs::path& tty, const std::string& ro
     out.path = below_root(root, "/dev") / out.name;
     out.by_id = links_to(below_root(root, "/dev/serial/by-id"), out.path);
     out.by_path = links_to(below_root(root, "/dev/serial/by-path"), out.path);
-    out.holder = device_holder(out.path, root);
     return out;
 }
 
@@ -138,15 +137,24 @@ std::string usb_id(const SerialDevice& device) {
     return std::string(usb_prefix) + device.vendor_id + ":" + device.product_id;
 }
 
-} // namespace
-
-std::vector<SerialDevice> serial_devices(const std::string& root) {
+// The serial devices without their holders: finding a named device needs none, and each
+// holder costs a read of /proc/locks and of the lock directories.
+std::vector<SerialDevice> devices_below(const std::string& root) {
     std::vector<SerialDevice> devices;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(below_root(root, "/sys/class/tty"), error)) {
         if (auto device = device_of(entry.path(), root)) devices.push_back(std::move(*device));
     }
     std::sort(devices.begin(), devices.end(), name_order);
+    return devices;
+}
+
+} // namespace
+
+std::vector<SerialDevice> serial_devices(const std::string& root) {
+    std::vector<SerialDevice> devices = devices_below(root);
+    for (auto& device : devices)
+        device.holder = device_holder(device.path, root);
     return devices;
 }
 
@@ -191,7 +199,7 @@ bool device_is_named(const SerialDevice& device, std::string_view line) {
 
 NamedDevice find_named_device(const std::string& root, std::string_view line) {
     std::vector<SerialDevice> named;
-    for (auto& device : serial_devices(root)) {
+    for (auto& device : devices_below(root)) {
         if (device_is_named(device, line)) named.push_back(std::move(device));
     }
     if (named.size() == 1) return NamedDevice{named.front().path, {}, false};
