@@ -1,4 +1,6 @@
 #include "frontend/hex_monitor.hpp"
+
+#include "frontend/overlay_text.hpp"
 #include "platform/control_codes.hpp"
 
 #include <algorithm>
@@ -19,12 +21,6 @@ constexpr PrefixHelp monitor_lines[] = {
     {"Home, End",               "the oldest line, the newest"},
     {"Esc, q or Ctrl-] Ctrl-X", "leave the monitor"          },
 };
-
-void put_text(Row& row, std::string_view text, std::uint8_t attribute) {
-    for (std::size_t column = 0; column < row.size() && column < text.size(); ++column) {
-        row[column] = Cell{static_cast<std::uint8_t>(text[column]), attribute};
-    }
-}
 
 } // namespace
 
@@ -80,13 +76,13 @@ const PageCells& HexMonitor::frame() {
         const std::size_t index = first + static_cast<std::size_t>(r);
         if (index >= end) continue;
         const TrafficLine& line = traffic_.line(index);
-        put_text(row, traffic_text(line, line.run_start ? mark_(line.time) : ""), normal_video);
+        put_text(row, 0, traffic_text(line, line.run_start ? mark_(line.time) : ""), normal_video);
     }
     Row& bottom = frame[status_row];
     bottom = video_.row(video_.visible_page(), status_row);
     std::string field = back == 0 ? "HEX MONITOR" : "HEX MONITOR -" + std::to_string(back);
     field.resize(field_width, ' ');
-    put_text(bottom, field, field_attribute);
+    put_text(bottom, 0, field, field_attribute);
     return frame;
 }
 
