@@ -11,21 +11,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <linux/serial.h>
-#include <sstream>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
-#include <vector>
 
 namespace nelmo::platform::posix {
 
@@ -266,7 +260,6 @@ void DeviceLine::reopen() {
         if (named.path.empty()) return;
         path_ = named.path;
     }
-    if (path_.empty()) return;
     const auto now = identity_of(path_);
     if (!now || (identity_ && !names_new_device(*identity_, *now))) return;
     open_and_lock();
