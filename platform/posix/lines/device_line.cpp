@@ -320,10 +320,7 @@ void DeviceLine::service(TimePoint now) {
 }
 
 std::optional<TimePoint> DeviceLine::next_service() const {
-    const auto retry = PosixLine::next_service();
-    const auto pulse = outputs_.pulse_end();
-    if (retry && pulse) return std::min(*retry, *pulse);
-    return retry ? retry : pulse;
+    return outputs_.next_service(PosixLine::next_service());
 }
 
 LineReport DeviceLine::report() {

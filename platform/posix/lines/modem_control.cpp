@@ -1,5 +1,7 @@
 #include "platform/posix/lines/modem_control.hpp"
 
+#include <algorithm>
+
 namespace nelmo::platform::posix {
 
 namespace {
@@ -42,6 +44,11 @@ bool OutputLineState::service(TimePoint now) {
     if (!pulse_end_ || now < *pulse_end_) return false;
     pulse_end_.reset();
     return true;
+}
+
+std::optional<TimePoint> OutputLineState::next_service(std::optional<TimePoint> other) const {
+    if (other && pulse_end_) return std::min(*other, *pulse_end_);
+    return other ? other : pulse_end_;
 }
 
 } // namespace nelmo::platform::posix

@@ -48,7 +48,8 @@ class OutputLineState {
     OutputLines press(ModemKey key, TimePoint now);
     // Ends a pulse whose time has come; true when the lines changed.
     bool service(TimePoint now);
-    std::optional<TimePoint> pulse_end() const { return pulse_end_; }
+    // The sooner of `other` (a line's own next service) and the end of a pulse.
+    std::optional<TimePoint> next_service(std::optional<TimePoint> other) const;
 
   private:
     OutputLines set_;

@@ -6,8 +6,6 @@
 #include "platform/posix/lines/rfc2217.hpp"
 #include "platform/posix/lines/telnet_line.hpp"
 
-#include <algorithm>
-
 namespace nelmo::platform::posix {
 
 namespace {
@@ -49,10 +47,7 @@ class Rfc2217Line final : public TelnetLine {
         if (outputs_.service(now)) send_changed_lines(before);
     }
     std::optional<TimePoint> next_service() const override {
-        const auto other = TelnetLine::next_service();
-        const auto pulse = outputs_.pulse_end();
-        if (other && pulse) return std::min(*other, *pulse);
-        return other ? other : pulse;
+        return outputs_.next_service(TelnetLine::next_service());
     }
 
   private:
