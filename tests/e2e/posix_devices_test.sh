@@ -41,11 +41,7 @@ device_usual_command_line)
     wait_until "the speed of -b" device_has 'speed 115200 baud'
     printf 'READY\r\n' >"$work/far"
     wait_until "the host's text without a key at the notice" shows READY
-    timeout "$limit" head -c 2 "$work/far" >"$work/received" &
-    reader=$!
-    keys 'ok'
-    wait "$reader" || fail "nothing arrived at the device"
-    [[ $(cat "$work/received") == ok ]] || fail "the device got '$(cat "$work/received")'"
+    typing_reaches ok "the device"
     ;;
 device_profile)
     # A profile of the configuration file names the device and its options; the command line's
@@ -63,11 +59,7 @@ device_typed_keys)
     start 100 30 --com1 "$work/dev"
     printf 'READY\r\n' >"$work/far"
     past_notice READY
-    timeout "$limit" head -c 5 "$work/far" >"$work/received" &
-    reader=$!
-    keys 'hello'
-    wait "$reader" || fail "nothing arrived at the device"
-    [[ $(cat "$work/received") == hello ]] || fail "the device got '$(cat "$work/received")'"
+    typing_reaches hello "the device"
     ;;
 device_second_instance)
     device_pair

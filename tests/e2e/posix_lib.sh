@@ -89,6 +89,17 @@ usb_adapter() {
     ln -s "../../$tty" "$work/root/dev/serial/by-id/usb-FTDI_$2-if00-port0"
 }
 
+# Typing TEXT sends exactly TEXT to the far end of the device pair; WHERE names that end in a
+# failure. The reader starts first, so nothing typed is missed.
+typing_reaches() {
+    local text=$1 where=$2 reader
+    timeout "$limit" head -c "${#text}" "$work/far" >"$work/received" &
+    reader=$!
+    keys "$text"
+    wait "$reader" || fail "nothing arrived at $where"
+    [[ $(cat "$work/received") == "$text" ]] || fail "$where got '$(cat "$work/received")'"
+}
+
 stty_of_device() { stty -F "$work/dev" -a 2>/dev/null; }
 
 device_has() { stty_of_device | grep -qE -- "$1"; }

@@ -169,11 +169,7 @@ ser2net_raw)
     start 100 30 --com1 "tcp:127.0.0.1:$raw_port" --printer "$work/printed"
     answer_notice
     wait_until "the connection's CD" shows "CD"
-    timeout "$limit" head -c 5 "$work/far" >"$work/received" &
-    reader=$!
-    keys hello
-    wait "$reader" || fail "nothing arrived at the far end"
-    [[ $(cat "$work/received") == hello ]] || fail "the far end got '$(cat "$work/received")'"
+    typing_reaches hello "the far end"
     head -c 786432 /dev/urandom | base64 -w 76 | sed 's/$/\r/' >"$work/megabyte"
     { printf '\033[5i'; cat "$work/megabyte"; printf '\033[4iRAW-DONE\r\n'; } >"$work/far"
     wait_until "the end of the megabyte" shows RAW-DONE
