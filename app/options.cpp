@@ -111,10 +111,9 @@ ParsedOptions parse_options(std::span<char*> args, const char* shell, const Conf
     CommandLine line = read_command_line(args);
     if (!line.error.empty()) return {std::nullopt, line.error};
     // A bad file does not keep --help and --version from answering.
-    const bool file_good = first_bad_value(config).error.empty();
-    if (!file_good && !asks_for(line, "help") && !asks_for(line, "version")) {
-        return first_bad_value(config);
-    }
+    ParsedOptions file_bad = first_bad_value(config);
+    const bool file_good = file_bad.error.empty();
+    if (!file_good && !asks_for(line, "help") && !asks_for(line, "version")) return file_bad;
     std::vector<Setting> settings;
     if (file_good) settings = config.defaults;
     const Profile* profile = file_good && line.operand ? config.profile(*line.operand) : nullptr;
