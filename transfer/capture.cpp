@@ -19,7 +19,7 @@ namespace nelmo::transfer {
 namespace {
 
 using control::line_feed;
-constexpr std::uint8_t substitute = 0x1A; // SUB: the end of the captured text
+constexpr std::uint8_t substitute = control::sub; // the end of the captured text
 
 // The disk filled up: what is written stays, the file is closed, and a host that asked for
 // the capture is told.

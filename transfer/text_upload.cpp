@@ -25,7 +25,7 @@ namespace {
 using control::carriage_return;
 using control::horizontal_tab;
 using control::line_feed;
-constexpr std::uint8_t substitute = 0x1A; // SUB, Ctrl-Z: the end of a text file
+constexpr std::uint8_t substitute = control::sub; // Ctrl-Z: the end of a text file
 constexpr std::uint8_t ctrl_y = 0x19;
 
 enum class Upload : std::uint8_t { going_on, ended };
