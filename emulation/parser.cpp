@@ -123,14 +123,10 @@ InPlace control_sequence_in_place(EmulatorState& e, std::span<const Byte> bytes)
             continue;
         }
         switch (parameter_byte_class[byte]) {
-        case ParameterByte::digit: value = static_cast<Byte>(value * decimal + (byte - '0')); break;
+        case ParameterByte::digit:
+        case ParameterByte::separator: // read by the tests above, never here
         case ParameterByte::skipped: break;
         case ParameterByte::marker: e.intermediates[0] = byte; break;
-        case ParameterByte::separator:
-            if (index < parameter_capacity) e.params[static_cast<std::size_t>(index)] = value;
-            index = std::min(index + 1, parameter_capacity);
-            value = 0;
-            break;
         case ParameterByte::cancelled: byte = dropped_sequence; [[fallthrough]];
         case ParameterByte::final_byte:
             if (index < parameter_capacity) e.params[static_cast<std::size_t>(index)] = value;
