@@ -51,7 +51,7 @@ std::size_t encode(const Row& row, const OriginalRow* originals, std::optional<T
     if (originals != nullptr) {
         for (std::size_t c = 0; c < row.size(); ++c) {
             const CellOriginal& o = (*originals)[c];
-            if (o.character != 0 && o.drawn == row[c]) ++at_originals;
+            if (stands_for(o, row[c])) ++at_originals;
         }
     }
     w.byte(static_cast<std::uint8_t>(text | (completed ? has_time : 0)));
@@ -77,7 +77,7 @@ std::size_t encode(const Row& row, const OriginalRow* originals, std::optional<T
         w.byte(static_cast<std::uint8_t>(at_originals));
         for (std::size_t c = 0; c < row.size(); ++c) {
             const CellOriginal& o = (*originals)[c];
-            if (o.character == 0 || o.drawn != row[c]) continue;
+            if (!stands_for(o, row[c])) continue;
             w.byte(static_cast<std::uint8_t>(c));
             w.word(o.character, 4);
         }

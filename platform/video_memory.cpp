@@ -216,7 +216,7 @@ void VideoMemory::scroll_down(const Window& window, int count, std::uint8_t fill
 }
 
 char32_t cell_character(const Cell& cell, const CellOriginal& original) {
-    if (original.character != 0 && original.drawn == cell) return original.character;
+    if (stands_for(original, cell)) return original.character;
     return cp437_to_unicode(cell.code);
 }
 

@@ -51,6 +51,10 @@ using OriginalRow = std::array<CellOriginal, screen_columns>;
 using RowCharacters = std::array<char32_t, screen_columns>;
 using PageCharacters = std::array<RowCharacters, screen_rows>;
 
+// Whether a noted character still stands for the cell: the cell holds what was drawn for it.
+inline bool stands_for(const CellOriginal& original, const Cell& cell) {
+    return original.character != 0 && original.drawn == cell;
+}
 // The character a cell stands for: the host's, where noted and still valid, else its glyph.
 char32_t cell_character(const Cell& cell, const CellOriginal& original);
 
