@@ -8,6 +8,8 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <locale>
+#include <sstream>
 
 namespace nelmo::app {
 
@@ -176,12 +178,24 @@ std::string set_timing(Options& options, std::string_view value) {
 constexpr double slowest_speed = 0.01;
 constexpr double fastest_speed = 1e6;
 
+// A decimal number written out in full ("2", "0.5", ".25", "3."): digits with at most one
+// point, no sign, exponent or name of a special value. Read in the classic locale, so the
+// user's decimal separator does not change its value. Not std::from_chars: its floating-point
+// half would bring the maths library into every process for this one option.
+std::optional<double> parse_decimal(std::string_view value) {
+    const auto digits = std::ranges::count_if(value, [](char c) { return c >= '0' && c <= '9'; });
+    const auto points = std::ranges::count(value, '.');
+    if (digits == 0 || points > 1 || digits + points != std::ssize(value)) return std::nullopt;
+    std::istringstream in{std::string(value)};
+    in.imbue(std::locale::classic());
+    double number = 0;
+    in >> number;
+    return number;
+}
+
 std::string set_speed(Options& options, std::string_view value) {
-    double speed = 0;
-    const auto [end, error] =
-        std::from_chars(value.data(), value.data() + value.size(), speed, std::chars_format::fixed);
-    if (error != std::errc{} || end != value.data() + value.size() || !(speed >= slowest_speed) ||
-        !(speed <= fastest_speed)) {
+    const auto speed = parse_decimal(value).value_or(0);
+    if (!(speed >= slowest_speed) || !(speed <= fastest_speed)) {
         return "invalid speed " + quoted(value) + " for --speed (0.01 to 1000000)";
     }
     options.speed = speed;

@@ -155,6 +155,40 @@ TEST(CommandLine, PlaybackTakesComOne) {
     EXPECT_FALSE(options.host.utf8);
 }
 
+struct SpeedCase {
+    const char* what;
+    const char* speed;
+    double value; // 0: refused
+};
+
+class PlaybackSpeed : public ::testing::TestWithParam<SpeedCase> {};
+
+// A speed is a decimal number written out in full; anything else is refused with the range.
+TEST_P(PlaybackSpeed, IsReadAsWritten) {
+    const auto parsed =
+        parse(std::string("--play s.log --timing s.tm --speed ") + GetParam().speed);
+    if (GetParam().value == 0) {
+        EXPECT_EQ(parsed.error, std::string("invalid speed '") + GetParam().speed +
+                                    "' for --speed (0.01 to 1000000)");
+        return;
+    }
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->speed, GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, PlaybackSpeed,
+    ::testing::Values(
+        SpeedCase{"a whole number", "3", 3}, SpeedCase{"a fraction", "0.1", 0.1},
+        SpeedCase{"no digit before the point", ".25", 0.25},
+        SpeedCase{"no digit after the point", "3.", 3}, SpeedCase{"the slowest", "0.01", 0.01},
+        SpeedCase{"the fastest", "1000000", 1e6}, SpeedCase{"leading zeros", "007.50", 7.5},
+        SpeedCase{"beyond the fastest", "1000000.5", 0}, SpeedCase{"an exponent", "1e3", 0},
+        SpeedCase{"a plus sign", "+2", 0}, SpeedCase{"a decimal comma", "1,5", 0},
+        SpeedCase{"two points", "1.2.3", 0}, SpeedCase{"a point alone", ".", 0},
+        SpeedCase{"hexadecimal", "0x10", 0}, SpeedCase{"not a number", "nan", 0}),
+    nelmo::testing::CaseName{});
+
 TEST(CommandLine, DrivesAddUp) {
     const auto parsed = parse("--drive a=/mnt/a --drive B=/mnt/b");
     ASSERT_TRUE(parsed.options) << parsed.error;
