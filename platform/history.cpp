@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nelmo::platform {
 
@@ -29,60 +34,150 @@ constexpr std::size_t largest_record =
 constexpr std::size_t smallest_ring = 4096;
 constexpr std::size_t smallest_index = 64;
 
+// Room for a record, and for the codes' last 16-byte store past the end of a shorter text.
 using Record = std::array<std::uint8_t, largest_record>;
+static_assert(largest_record >= 1 + (screen_columns + 15) / 16 * 16);
 
-struct RecordWriter {
-    Record& out;
-    std::size_t size = 0;
-    void byte(std::uint8_t b) { out[size++] = b; }
+// A record's bytes written one after another. Cells are read eight at a time where SSE2 is
+// there: a flood keeps a line for every line feed, and the cells are its longest part.
+class RecordWriter {
+  public:
+    explicit RecordWriter(Record& out) : out_(out.data()), at_(out_) {}
+    std::size_t size() const { return static_cast<std::size_t>(at_ - out_); }
+    std::uint8_t* at() const { return at_; }
+    void byte(std::uint8_t b) { *at_++ = b; }
     void word(std::uint64_t value, int bytes) {
         for (int i = 0; i < bytes; ++i)
-            byte(static_cast<std::uint8_t>(value >> (8 * i)));
+            *at_++ = static_cast<std::uint8_t>(value >> (8 * i));
     }
+    void codes(const Row& row, std::size_t text);
+    std::uint8_t runs(const Row& row);
+
+  private:
+    std::uint8_t* out_;
+    std::uint8_t* at_;
 };
+
+#if defined(__SSE2__)
+static_assert(sizeof(Cell) == 2 && std::endian::native == std::endian::little);
+static_assert(screen_columns % 16 == 0);
+constexpr std::size_t cells_per_load = 8;
+// The byte lanes of a load's codes (even) and attributes (odd), as _mm_movemask_epi8 gives them.
+constexpr int code_lanes = 0x5555;
+constexpr int attribute_lanes = 0xAAAA;
+
+__m128i load_cells(const Cell* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// The columns up to the last code that is not a blank.
+std::size_t text_length(const Row& row) {
+    const __m128i blanks = _mm_set1_epi8(static_cast<char>(blank_code));
+    for (std::size_t end = row.size(); end > 0; end -= cells_per_load) {
+        const __m128i cells = load_cells(row.data() + end - cells_per_load);
+        const int blank = _mm_movemask_epi8(_mm_cmpeq_epi8(cells, blanks)) & code_lanes;
+        if (blank == code_lanes) continue;
+        const auto others = static_cast<unsigned>(~blank & code_lanes);
+        return end - cells_per_load + static_cast<std::size_t>(std::bit_width(others) + 1) / 2;
+    }
+    return 0;
+}
+
+// The codes sixteen at a time: the low byte of each cell, packed.
+void RecordWriter::codes(const Row& row, std::size_t text) {
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    for (std::size_t c = 0; c < text; c += 2 * cells_per_load) {
+        const __m128i first = _mm_and_si128(load_cells(row.data() + c), low);
+        const __m128i second = _mm_and_si128(load_cells(row.data() + c + cells_per_load), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at_ + c), _mm_packus_epi16(first, second));
+    }
+    at_ += text;
+}
+
+// Where the attribute changes from the cell before: one bit a cell, eight cells a load.
+template <typename Each> void attribute_changes(const Row& row, Each each) {
+    const __m128i first = load_cells(row.data());
+    // The first cell is compared with itself, so that it starts no run here.
+    const __m128i before_first = _mm_or_si128(
+        _mm_slli_si128(first, 2), _mm_and_si128(first, _mm_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0)));
+    int changed = ~_mm_movemask_epi8(_mm_cmpeq_epi8(first, before_first)) & attribute_lanes;
+    for (std::size_t c = 0;;) {
+        while (changed != 0) {
+            const auto lane =
+                static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(changed)));
+            each(c + lane / 2);
+            changed &= changed - 1;
+        }
+        c += cells_per_load;
+        if (c == row.size()) return;
+        const __m128i cells = load_cells(row.data() + c);
+        changed = ~_mm_movemask_epi8(_mm_cmpeq_epi8(cells, load_cells(row.data() + c - 1))) &
+                  attribute_lanes;
+    }
+}
+#else
+std::size_t text_length(const Row& row) {
+    std::size_t text = row.size();
+    while (text > 0 && row[text - 1].code == blank_code)
+        --text;
+    return text;
+}
+
+void RecordWriter::codes(const Row& row, std::size_t text) {
+    for (std::size_t c = 0; c < text; ++c)
+        *at_++ = row[c].code;
+}
+
+template <typename Each> void attribute_changes(const Row& row, Each each) {
+    for (std::size_t c = 1; c < row.size(); ++c) {
+        if (row[c].attribute != row[c - 1].attribute) each(c);
+    }
+}
+#endif
+
+// The (length, attribute) pairs covering every column; their count.
+std::uint8_t RecordWriter::runs(const Row& row) {
+    std::uint8_t count = 0;
+    std::size_t start = 0;
+    const auto run_to = [&](std::size_t end) {
+        byte(static_cast<std::uint8_t>(end - start));
+        byte(row[start].attribute);
+        ++count;
+        start = end;
+    };
+    attribute_changes(row, run_to);
+    run_to(row.size());
+    return count;
+}
 
 std::size_t encode(const Row& row, const OriginalRow* originals, std::optional<TimePoint> completed,
                    Record& out) {
     RecordWriter w{out};
-    std::size_t text = row.size();
-    while (text > 0 && row[text - 1].code == blank_code)
-        --text;
-    std::size_t at_originals = 0;
-    if (originals != nullptr) {
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            const CellOriginal& o = (*originals)[c];
-            if (stands_for(o, row[c])) ++at_originals;
-        }
-    }
+    const std::size_t text = text_length(row);
     w.byte(static_cast<std::uint8_t>(text | (completed ? has_time : 0)));
-    for (std::size_t c = 0; c < text; ++c)
-        w.byte(row[c].code);
-    const std::size_t run_count_at = w.size;
+    w.codes(row, text);
+    std::uint8_t* const run_count = w.at();
     w.byte(0);
-    std::uint8_t runs = 0;
-    for (std::size_t c = 0; c < row.size();) {
-        std::size_t end = c + 1;
-        while (end < row.size() && row[end].attribute == row[c].attribute)
-            ++end;
-        w.byte(static_cast<std::uint8_t>(end - c));
-        w.byte(row[c].attribute);
-        ++runs;
-        c = end;
-    }
-    out[run_count_at] = static_cast<std::uint8_t>(runs | (at_originals > 0 ? has_originals : 0));
+    const std::uint8_t runs = w.runs(row);
+    *run_count = runs;
     if (completed) {
         w.word(static_cast<std::uint64_t>(completed->time_since_epoch().count()), 8);
     }
-    if (at_originals > 0) {
-        w.byte(static_cast<std::uint8_t>(at_originals));
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            const CellOriginal& o = (*originals)[c];
-            if (!stands_for(o, row[c])) continue;
-            w.byte(static_cast<std::uint8_t>(c));
-            w.word(o.character, 4);
-        }
+    if (originals == nullptr) return w.size();
+    std::uint8_t* const original_count = w.at();
+    w.byte(0);
+    std::uint8_t count = 0;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        const CellOriginal& o = (*originals)[c];
+        if (!stands_for(o, row[c])) continue;
+        w.byte(static_cast<std::uint8_t>(c));
+        w.word(o.character, 4);
+        ++count;
     }
-    return w.size;
+    if (count == 0) return w.size() - 1;
+    *original_count = count;
+    *run_count = static_cast<std::uint8_t>(runs | has_originals);
+    return w.size();
 }
 
 } // namespace
