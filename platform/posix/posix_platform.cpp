@@ -1,6 +1,7 @@
 #include "platform/posix/posix_platform.hpp"
 
 #include "platform/posix/clock/steady_time.hpp"
+#include "platform/posix/free_memory.hpp"
 #include "platform/posix/lines/absent_line.hpp"
 #include "platform/posix/tty/screen_fit.hpp"
 
@@ -182,7 +183,11 @@ PosixPlatform::PosixPlatform(const PosixOptions& options)
     }
 }
 
+// Going on line ends start-up or a local screen: what they freed (the settings and directory
+// read, a screen's pictures) is given back at the next idle wait, once the terminal settled.
 void PosixPlatform::terminal_on_line(bool on) {
+    if (on && !on_line_) give_back_due_ = true;
+    on_line_ = on;
     transfer_.set_terminal_online(on);
     for (const auto& line : lines_)
         line->watch_for_zmodem(on && options_.transfers.auto_start);
@@ -446,6 +451,10 @@ void PosixPlatform::wait_until(TimePoint deadline) {
 }
 
 void PosixPlatform::wait_idle(TimePoint next_change) {
+    if (give_back_due_) {
+        give_back_due_ = false;
+        give_back_freed_memory();
+    }
     sleep_until(next_change);
 }
 

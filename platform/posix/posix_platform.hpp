@@ -224,6 +224,9 @@ class PosixPlatform final : public Platform, private frontend::SessionHooks, pri
     bool too_small_ = false;
     // The user's terminal has the terminal's lines but no row for the status row.
     bool no_status_room_ = false;
+    bool on_line_ = false;
+    // Freed memory is given back to the system at the next idle wait.
+    bool give_back_due_ = false;
     frontend::StatusRowAside status_aside_;
     frontend::FrameRoom fitted_frame_;
 };
