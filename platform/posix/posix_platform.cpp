@@ -30,6 +30,13 @@ constexpr Duration keyboard_interval = 1ms;
 constexpr Duration longest_sleep = 50ms;
 constexpr Duration drop_beep_interval = 140ms;
 
+// The page's cells in screen order, into a picture of the platform's: a copy returned by
+// value would be a 4 KB temporary in the frame of every paint.
+void copy_page(const VideoMemory& video, int page, PageCells& into) {
+    for (int row = 0; row < screen_rows; ++row)
+        into[static_cast<std::size_t>(row)] = video.row(page, row);
+}
+
 std::unique_ptr<PosixLine> make_line(const LineOption& option, const PosixOptions& options) {
     if (option.make) return option.make(options);
     return std::make_unique<AbsentLine>();
@@ -362,8 +369,11 @@ void PosixPlatform::refresh_screen(bool at_once) {
     const std::uint64_t transfer_generation = transfer_.generation();
     if (transfer_.overlay_shown()) {
         PageCells& frame = over_frame_.cells();
-        frame =
-            frontend_.covers_screen() ? frontend_.frame() : video().cells(video().visible_page());
+        if (frontend_.covers_screen()) {
+            frame = frontend_.frame();
+        } else {
+            copy_page(video(), video().visible_page(), frame);
+        }
         const auto cursor = transfer_.compose(frame);
         paint_picture(frame, cursor.value_or(CursorPosition{}),
                       cursor ? CursorStyle::block : CursorStyle::hidden,
@@ -377,8 +387,10 @@ void PosixPlatform::refresh_screen(bool at_once) {
                       StatusNotice::none);
     } else if (no_status_room_) {
         const int page = video().visible_page();
-        paint_picture(video().cells(page), video().get_cursor(page),
-                      cursor_style(video().cursor_shape()), StatusNotice::none);
+        PageCells& frame = over_frame_.cells();
+        copy_page(video(), page, frame);
+        paint_picture(frame, video().get_cursor(page), cursor_style(video().cursor_shape()),
+                      StatusNotice::none);
     } else {
         painter_.paint(video(), paint_buffer_);
     }
@@ -409,7 +421,7 @@ void PosixPlatform::paint_with_notice() {
     } else if (frontend_.covers_screen()) {
         frame = frontend_.frame();
     } else {
-        frame = video().cells(video().visible_page());
+        copy_page(video(), video().visible_page(), frame);
     }
     notice_.put_over(frame);
     paint_picture(frame, cursor, style, StatusNotice::standing);

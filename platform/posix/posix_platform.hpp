@@ -203,7 +203,8 @@ class PosixPlatform final : public Platform, private frontend::SessionHooks, pri
     frontend::TransferFrontend transfer_{options_.transfers,
                                          [this]() -> PosixLine& { return *lines_[active_port_]; },
                                          [this] { beep(); }};
-    // The picture painted with the transfer window or the notice over it.
+    // The picture painted with the transfer window or the notice over it, or the page fitted
+    // to a terminal without a row for the status row (never two of them at once).
     frontend::FrameRoom over_frame_;
     std::uint64_t painted_transfer_generation_ = 0;
     SessionLog log_;

@@ -82,11 +82,22 @@ void ScreenPainter::set_attribute(std::uint8_t attribute, std::string& out) {
 
 void ScreenPainter::paint(const VideoMemory& video, std::string& out) {
     const int page = video.visible_page();
-    paint(video.cells(page), video.get_cursor(page), cursor_style(video.cursor_shape()), out);
+    PictureRows rows{};
+    for (int row = 0; row < screen_rows; ++row)
+        rows[static_cast<std::size_t>(row)] = &video.row(page, row);
+    paint_rows(rows, video.get_cursor(page), cursor_style(video.cursor_shape()), out);
 }
 
 void ScreenPainter::paint(const PageCells& cells, CursorPosition cursor, CursorStyle style,
                           std::string& out) {
+    PictureRows rows{};
+    for (int row = 0; row < screen_rows; ++row)
+        rows[static_cast<std::size_t>(row)] = &cells[static_cast<std::size_t>(row)];
+    paint_rows(rows, cursor, style, out);
+}
+
+void ScreenPainter::paint_rows(const PictureRows& rows, CursorPosition cursor, CursorStyle style,
+                               std::string& out) {
     const bool full = !valid_;
     if (full) {
         row_ = -1;
@@ -96,8 +107,9 @@ void ScreenPainter::paint(const PageCells& cells, CursorPosition cursor, CursorS
     }
     const auto start = out.size();
     for (int row = 0; row < rows_; ++row) {
+        const Row& cells = *rows[static_cast<std::size_t>(row)];
         for (int column = 0; column < screen_columns; ++column) {
-            const Cell cell = cells[row][column];
+            const Cell cell = cells[column];
             if (!full && shown_[row][column] == cell) continue;
             if (out.size() == start) out += "\033[?25l";
             move_to(row, column, out);

@@ -4,6 +4,7 @@
 
 #include "platform/video_memory.hpp"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,6 +41,11 @@ class ScreenPainter {
     static std::string_view reset_sequence();
 
   private:
+    // The picture's rows, top to bottom, where they are: the video memory keeps its rows in
+    // any order, and a copy of the page in order would be 4 KB more of stack at every paint.
+    using PictureRows = std::array<const Row*, screen_rows>;
+    void paint_rows(const PictureRows& rows, CursorPosition cursor, CursorStyle style,
+                    std::string& out);
     void move_to(int row, int column, std::string& out);
     void set_attribute(std::uint8_t attribute, std::string& out);
 
