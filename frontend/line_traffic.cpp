@@ -1,6 +1,7 @@
 #include "frontend/line_traffic.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace nelmo::frontend {
 
@@ -35,15 +36,21 @@ void LineTraffic::add(Direction direction, std::span<const std::uint8_t> bytes,
     last_ = now;
     TrafficLine* line = count_ == 0 ? nullptr : &lines_[(next_ + kept_lines - 1) % kept_lines];
     if (quiet || line->direction != direction) line = &start_line(direction, true, now);
-    // A flood fills a line at a time: the rest of the newest line, then whole lines.
-    while (!bytes.empty()) {
-        if (line->count == TrafficLine::width) line = &start_line(direction, false, now);
-        const std::size_t room = TrafficLine::width - line->count;
-        const std::size_t n = std::min(room, bytes.size());
-        std::copy_n(bytes.begin(), n, line->bytes.begin() + line->count);
-        line->count = static_cast<std::uint8_t>(line->count + n);
-        bytes = bytes.subspan(n);
+    // A flood fills a line at a time: the rest of the newest line, whole lines in one copy of
+    // a line's width each, then the start of a last one.
+    const std::size_t n = std::min(TrafficLine::width - line->count, bytes.size());
+    std::copy_n(bytes.begin(), n, line->bytes.begin() + line->count);
+    line->count = static_cast<std::uint8_t>(line->count + n);
+    bytes = bytes.subspan(n);
+    for (; bytes.size() >= TrafficLine::width; bytes = bytes.subspan(TrafficLine::width)) {
+        line = &start_line(direction, false, now);
+        std::memcpy(line->bytes.data(), bytes.data(), TrafficLine::width);
+        line->count = TrafficLine::width;
     }
+    if (bytes.empty()) return;
+    line = &start_line(direction, false, now);
+    std::copy_n(bytes.begin(), bytes.size(), line->bytes.begin());
+    line->count = static_cast<std::uint8_t>(bytes.size());
 }
 
 const TrafficLine& LineTraffic::line(std::size_t index) const {
