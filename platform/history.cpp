@@ -235,6 +235,8 @@ void History::set_limit(std::size_t limit) {
     head_ = 0;
     limit_ = limit;
     oldest_ = 0;
+    oldest_slot_ = 0;
+    newest_slot_ = 0;
     kept_ = 0;
 }
 
@@ -265,26 +267,29 @@ void History::store(const Row& row, const OriginalRow* originals,
     std::memcpy(bytes_.data() + head_, record.data(), first);
     std::memcpy(bytes_.data(), record.data() + first, length - first);
     const auto start = static_cast<std::uint32_t>(head_);
-    head_ = (head_ + length) % bytes_.size();
+    head_ += length;
+    if (head_ >= bytes_.size()) head_ -= bytes_.size();
     if (starts_.size() < limit_) {
         if (starts_.size() == starts_.capacity()) {
             starts_.reserve(std::min(limit_, std::max(smallest_index, 2 * starts_.capacity())));
         }
         starts_.push_back(start);
     } else {
-        starts_[static_cast<std::size_t>(kept_ % limit_)] = start;
+        starts_[newest_slot_] = start;
     }
+    newest_slot_ = next_slot(newest_slot_);
     ++kept_;
 }
 
 std::size_t History::used() const {
     if (kept_ == oldest_) return 0;
-    const std::size_t tail = starts_[static_cast<std::size_t>(oldest_ % limit_)];
-    return (head_ + bytes_.size() - tail) % bytes_.size();
+    const std::size_t tail = starts_[oldest_slot_];
+    return head_ >= tail ? head_ - tail : head_ + bytes_.size() - tail;
 }
 
 void History::drop_oldest() {
     ++oldest_;
+    oldest_slot_ = next_slot(oldest_slot_);
     if (oldest_ == kept_) head_ = 0;
 }
 
@@ -298,7 +303,7 @@ void History::make_room(std::size_t record_size) {
                                                           smallest_ring * smallest_ring);
     std::vector<std::uint8_t> ring(grown);
     if (used_now > 0) {
-        const std::size_t tail = starts_[static_cast<std::size_t>(oldest_ % limit_)];
+        const std::size_t tail = starts_[oldest_slot_];
         const std::size_t first = std::min(used_now, bytes_.size() - tail);
         std::memcpy(ring.data(), bytes_.data() + tail, first);
         std::memcpy(ring.data() + first, bytes_.data(), used_now - first);

@@ -61,6 +61,9 @@ class History {
     void make_room(std::size_t record_size);
     void drop_oldest();
     std::size_t used() const;
+    // The index slot after `slot`: slots are line numbers modulo the limit, kept without a
+    // division for every line.
+    std::size_t next_slot(std::size_t slot) const { return slot + 1 == limit_ ? 0 : slot + 1; }
 
     std::vector<std::uint8_t> bytes_;   // the ring of records; its size is its capacity
     std::vector<std::uint32_t> starts_; // where the record of line n begins, at n % limit_
@@ -68,6 +71,8 @@ class History {
     std::size_t limit_ = 0;
     std::uint64_t oldest_ = 0;
     std::uint64_t kept_ = 0;
+    std::size_t oldest_slot_ = 0; // oldest_ % limit_
+    std::size_t newest_slot_ = 0; // kept_ % limit_
     bool leaving_out_ = false;
     std::size_t spared_ = 0;
     std::uint64_t left_out_ = 0;
