@@ -6,8 +6,10 @@
 #include "core/table_builder.hpp"
 #include "core/terminal.hpp"
 #include "core/waits.hpp"
+#include "emulation/cursor.hpp"
 #include "emulation/dispatch.hpp"
 #include "emulation/display.hpp"
+#include "emulation/modes.hpp"
 #include "platform/control_codes.hpp"
 #include "serial/receive.hpp"
 #include "serial/receive_ring.hpp"
@@ -32,6 +34,11 @@ constexpr Byte subparameter_separator = ':';
 constexpr Byte first_final = 0x30;
 constexpr Byte first_csi_final = 0x40;
 constexpr int decimal = 10;
+
+// A final byte as it came, bit 7 clear.
+bool is_final(Byte byte, Byte first) {
+    return byte >= first && byte < 0x80;
+}
 
 bool is_private_marker(Byte byte) {
     return byte >= '<' && byte <= '?';
@@ -137,6 +144,32 @@ InPlace control_sequence_in_place(EmulatorState& e, std::span<const Byte> bytes)
     return InPlace{};
 }
 
+// The parameters and final of a control sequence of digits and separators alone, the most
+// common form, from bytes already received after its CSI: length 0 when a byte of another kind
+// or the end of the bytes comes before the final, or when it has more parameters than are
+// held, for the full reader above to take from the start.
+InPlace plain_control_sequence(EmulatorState& e, std::span<const Byte> bytes) {
+    std::size_t index = 0;
+    Byte value = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const Byte byte = bytes[i];
+        if (const unsigned digit = unsigned{byte} - '0'; digit < decimal) {
+            value = static_cast<Byte>(value * decimal + digit);
+        } else if (byte == parameter_separator) {
+            e.params[index] = value;
+            if (++index == parameter_capacity) break;
+            value = 0;
+        } else if (is_final(byte, first_csi_final)) {
+            e.params[index] = value;
+            e.param_count = static_cast<std::uint16_t>(index + 1);
+            return InPlace{i + 1, byte};
+        } else {
+            break;
+        }
+    }
+    return InPlace{};
+}
+
 // The intermediates and final of an ESC sequence from bytes already received.
 InPlace esc_sequence_in_place(EmulatorState& e, std::span<const Byte> bytes) {
     std::size_t stored = 0;
@@ -146,6 +179,21 @@ InPlace esc_sequence_in_place(EmulatorState& e, std::span<const Byte> bytes) {
         if (byte >= first_final) return InPlace{i + 1, byte};
     }
     return InPlace{};
+}
+
+const std::array<Handler, 80>& esc_final_table(const core::Terminal& t) {
+    return t.settings.ansi_mode == 0 ? vt52_esc_final_table : ansi_esc_final_table;
+}
+
+// The handler of a control sequence's final; the most frequent ones called directly, a call
+// the processor predicts better than the table's.
+void run_control_sequence(core::Terminal& t, Byte final_byte) {
+    switch (final_byte) {
+    case 'm': select_graphic_rendition(t, final_byte); return;
+    case 'H': cursor_position(t, final_byte); return;
+    case 'K': erase_in_line(t, final_byte); return;
+    default: csi_final_table[final_byte - first_csi_final](t, final_byte); return;
+    }
 }
 
 // The rest of a sequence, `rest`, where it lies in the ring's front piece after `lead` bytes
@@ -168,8 +216,7 @@ bool sequence_in_place(core::Terminal& t, std::span<const Byte> rest, std::size_
     const InPlace sequence = esc_sequence_in_place(e, rest);
     if (sequence.length == 0) return false;
     serial::ring_skip(t, lead + sequence.length);
-    const auto& table = t.settings.ansi_mode == 0 ? vt52_esc_final_table : ansi_esc_final_table;
-    table[sequence.final_byte - first_final](t, sequence.final_byte);
+    esc_final_table(t)[sequence.final_byte - first_final](t, sequence.final_byte);
     return true;
 }
 
@@ -197,7 +244,26 @@ void parse_escape(core::Terminal& t, std::uint8_t) {
 bool escape_at_front(core::Terminal& t) {
     if (t.emulator.show_esc_mode == 1 || t.transfer.capture_active == 1) return false;
     const auto front = serial::ring_front(t, serial::ring_capacity);
-    if (front.empty() || front[0] != control::escape) return false;
+    if (front.size() < 2 || front[0] != control::escape) return false;
+    auto& e = t.emulator;
+    e.params[0] = 0;
+    e.params[1] = 0;
+    e.intermediates[0] = 0;
+    e.intermediates[1] = 0;
+    const Byte second = front[1];
+    if (second == control_sequence_introducer) {
+        const InPlace sequence = plain_control_sequence(e, front.subspan(2));
+        if (sequence.length != 0) {
+            serial::ring_skip(t, sequence.length + 2);
+            run_control_sequence(t, sequence.final_byte);
+            return true;
+        }
+    } else if (is_final(second, first_final)) {
+        e.intermediates[0] = second;
+        serial::ring_skip(t, 2);
+        esc_final_table(t)[second - first_final](t, second);
+        return true;
+    }
     return sequence_in_place(t, front.subspan(1), 1);
 }
 
@@ -217,8 +283,7 @@ void parse_escape_from(core::Terminal& t, std::uint8_t byte) {
         if (byte >= first_final) break;
         byte = read_sequence_byte(t);
     }
-    const auto& table = t.settings.ansi_mode == 0 ? vt52_esc_final_table : ansi_esc_final_table;
-    table[byte - first_final](t, byte);
+    esc_final_table(t)[byte - first_final](t, byte);
 }
 
 std::uint8_t read_sequence_byte(core::Terminal& t) {

@@ -135,6 +135,7 @@ constexpr Settings pass_nul_del{.pass_nul_del = 1};
 constexpr Settings eight_bit{.eight_bit_display = 1};
 constexpr Settings with_printer{.printer = true};
 constexpr Settings show_esc{.show_esc = true};
+constexpr Settings vt52_mode{.ansi_mode = 0};
 
 const std::string scrolling = lines(40, 77);
 const std::string wrapping = lines(30, 170);
@@ -166,6 +167,14 @@ const std::string sequences =
     "\033[9;1Hinsert here\033[9;3H\033[2@\033[9;8H\033[3P\033[8;1H\033[2L\033[1M"
     "\033[?7l\033[20;70Hno wrap at the end\033[?7h\033[21;75Hwraps to the next";
 const std::string status_row = "\033[24;1H" + lines(3, 90);
+const std::string erases = lines(14, 70) +
+                           "\033[2;5H\033[1J\033[4;10H\033[K\033[5;10H\033[0K\033[6;10H\033[1K"
+                           "\033[7;10H\033[2K\033[12;20H\033[J\033[1;1Hkept";
+const std::string esc_finals = lines(6, 40) +
+                               "\0337\033[20;5Hstatus\0338 saved\033M up\033D down\033E next"
+                               "\033H\033[1;1H\033M\033M top\033[24;1H\033D\033D bottom";
+const std::string vt52 = "\033Y%*at\033A\033Aup\033B\033C\033C\033Dright\033H\033Jhome"
+                         "\033Y'!\033K cut\033Fqqq\033Gback\033I\033Irev";
 
 // Runs of each length from 1 to 40 between two changes of attribute, at every column.
 std::string every_run_length() {
@@ -203,6 +212,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Runs,
                              {"runs meet the status row",        plain,        status_row     },
                              {"control sequences in every form", plain,        sequences      },
                              {"runs of every length",            plain,        run_lengths    },
+                             {"every form of the erases",        plain,        erases         },
+                             {"ESC and one final",               plain,        esc_finals     },
+                             {"VT52 mode sequences",             vt52_mode,    vt52           },
 }),
                          nelmo::testing::CaseName{});
 
