@@ -31,6 +31,7 @@ constexpr Byte cancel = 0x18;
 constexpr Byte dropped_sequence = 'a';
 constexpr Byte parameter_separator = ';';
 constexpr Byte subparameter_separator = ':';
+constexpr Byte first_intermediate = 0x20;
 constexpr Byte first_final = 0x30;
 constexpr Byte first_csi_final = 0x40;
 constexpr int decimal = 10;
@@ -38,6 +39,10 @@ constexpr int decimal = 10;
 // A final byte as it came, bit 7 clear.
 bool is_final(Byte byte, Byte first) {
     return byte >= first && byte < 0x80;
+}
+
+bool is_intermediate(Byte byte) {
+    return byte >= first_intermediate && byte < first_final;
 }
 
 bool is_private_marker(Byte byte) {
@@ -226,24 +231,12 @@ void read_control_sequence(core::Terminal& t) {
     csi_final_table[final_byte - first_csi_final](t, final_byte);
 }
 
-} // namespace
-
-void parse_escape(core::Terminal& t, std::uint8_t) {
-    auto& e = t.emulator;
-    if (e.show_esc_mode == 1) {
-        display_message(t, "<ESC>");
-        return;
-    }
-    if (t.transfer.capture_active == 0 &&
-        sequence_in_place(t, serial::ring_front(t, serial::ring_capacity), 0)) {
-        return;
-    }
-    parse_escape_from(t, read_sequence_byte(t));
-}
-
-bool escape_at_front(core::Terminal& t) {
+// One sequence at the front of the ring, ESC included, read, taken and run; false, taking
+// nothing, when there is none or it is not all there in one piece, a capture runs or
+// sequences are shown as text.
+bool sequence_at_front(core::Terminal& t) {
     if (t.emulator.show_esc_mode == 1 || t.transfer.capture_active == 1) return false;
-    const auto front = serial::ring_front(t, serial::ring_capacity);
+    const auto front = serial::ring_front(t);
     if (front.size() < 2 || front[0] != control::escape) return false;
     auto& e = t.emulator;
     e.params[0] = 0;
@@ -263,8 +256,33 @@ bool escape_at_front(core::Terminal& t) {
         serial::ring_skip(t, 2);
         esc_final_table(t)[second - first_final](t, second);
         return true;
+    } else if (is_intermediate(second) && front.size() > 2 && is_final(front[2], first_final)) {
+        const Byte final_byte = front[2];
+        e.intermediates[0] = second;
+        e.intermediates[1] = final_byte;
+        serial::ring_skip(t, 3);
+        esc_final_table(t)[final_byte - first_final](t, final_byte);
+        return true;
     }
     return sequence_in_place(t, front.subspan(1), 1);
+}
+
+} // namespace
+
+void parse_escape(core::Terminal& t, std::uint8_t) {
+    auto& e = t.emulator;
+    if (e.show_esc_mode == 1) {
+        display_message(t, "<ESC>");
+        return;
+    }
+    if (t.transfer.capture_active == 0 && sequence_in_place(t, serial::ring_front(t), 0)) {
+        return;
+    }
+    parse_escape_from(t, read_sequence_byte(t));
+}
+
+bool escape_at_front(core::Terminal& t) {
+    return sequence_at_front(t);
 }
 
 void parse_escape_from(core::Terminal& t, std::uint8_t byte) {

@@ -50,6 +50,14 @@ inline std::span<const Byte> ring_front(const core::Terminal& t, std::size_t mos
                      std::min({most, in_one_piece, std::size_t{ring.ring_count}}));
 }
 
+// All the bytes at the front of the ring that lie in one piece.
+inline std::span<const Byte> ring_front(const core::Terminal& t) {
+    const auto& ring = t.ring;
+    const std::size_t in_one_piece = ring.ring_bytes.size() - ring.ring_read_index;
+    return std::span(ring.ring_bytes.data() + ring.ring_read_index,
+                     std::min(in_one_piece, std::size_t{ring.ring_count}));
+}
+
 inline void ring_skip(core::Terminal& t, std::size_t count) {
     auto& ring = t.ring;
     if (ring.xoff_sent != 0) {
