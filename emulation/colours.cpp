@@ -178,10 +178,6 @@ int squared_distance(Rgb a, Rgb b) {
 
 } // namespace
 
-bool shows_colours(const core::Terminal& t) {
-    return t.host.colour && t.emulator.display_adapter != platform::monochrome_adapter;
-}
-
 void select_colour_rendition(core::Terminal& t) {
     const std::size_t held =
         std::min<std::size_t>(t.emulator.param_count, t.emulator.params.size());

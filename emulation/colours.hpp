@@ -15,8 +15,6 @@ struct Terminal;
 
 namespace nelmo::emulation {
 
-// Whether SGR sets colours: a host of today asked for them and the display shows them.
-bool shows_colours(const core::Terminal& t);
 // The SGR of the sequence just read, with colours.
 void select_colour_rendition(core::Terminal& t);
 

@@ -217,6 +217,15 @@ constexpr RenditionRow rendition_rows[] = {
 
 constexpr auto rendition_table = core::build_table<8>(rendition_rows, no_rendition);
 
+void apply_rendition(core::Terminal& t, Byte value) {
+    if (value < rendition_table.size()) rendition_table[value](t);
+}
+
+// Whether SGR sets colours: a host of today asked for them and the display shows them.
+bool shows_colours(const core::Terminal& t) {
+    return t.host.colour && t.emulator.display_adapter != platform::monochrome_adapter;
+}
+
 } // namespace
 
 void set_mode(core::Terminal& t, std::uint8_t) {
@@ -232,10 +241,15 @@ void select_graphic_rendition(core::Terminal& t, std::uint8_t) {
         select_colour_rendition(t);
         return;
     }
-    for (std::size_t i = 0; i < parameters_held(t); ++i) {
-        const Byte value = t.emulator.params[i];
-        if (value < rendition_table.size()) rendition_table[value](t);
+    // No rendition changes the parameters. A single one, the most common, is run on its own,
+    // without the loop.
+    const std::size_t held = parameters_held(t);
+    if (held == 1) {
+        apply_rendition(t, t.emulator.params[0]);
+        return;
     }
+    for (std::size_t i = 0; i < held; ++i)
+        apply_rendition(t, t.emulator.params[i]);
 }
 
 void load_leds(core::Terminal& t, std::uint8_t) {
