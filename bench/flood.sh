@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Flood: `cat` of the scrolling listing (bench/make_stream scroll, 50 MB) in nelmo's default
 # shell, timed until a marker after it is on the screen, against the same `cat` in a tmux pane
-# alone, over interleaved rounds (nine by default; the one that goes first alternates, so a
-# change in the machine's load falls on both alike). Prints each round, the median of the
-# rounds' ratios and of nelmo's writes to its terminal a second during the flood (each paint is
-# one); then checks the screen's last lines and, in fresh terminals, how soon the quit key
-# (Ctrl-] F8) ends one in the middle of a flood.
+# alone, over interleaved rounds (nine by default; the order of the runs turns each round, so a
+# change in the machine's load falls on all alike). Each round also times the floor: the same
+# `cat` in bench/discard_terminal, a terminal that reads the shell's output and shows none of
+# it, so its ratio is what the writer and the kernel allow on this machine. Prints each round,
+# the median of the rounds' ratios and of nelmo's writes to its terminal a second during the
+# flood (each paint is one); then checks the screen's last lines and, in fresh terminals, how
+# soon the quit key (Ctrl-] F8) ends one in the middle of a flood.
 # Fails when the median ratio is above GOAL (default 0.6), the median writes above 60 a second,
 # or any quit takes longer than 0.1 s.
 # Usage: bench/flood.sh [NELMO] [MEGABYTES] [ROUNDS] [GOAL] [QUITS]
@@ -16,12 +18,13 @@ rounds=${3:-9}
 goal=${4:-0.6}
 quits=${5:-3}
 make_stream=$(dirname "$nelmo")/bench/make_stream
+discard=$(dirname "$nelmo")/bench/discard_terminal
 socket="nelmo-flood-$$"
 work=$(mktemp -d)
 export XDG_CONFIG_HOME="$work/xdg" # the settings files stay here, not in the user's home
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
-[[ -x $make_stream ]] || { echo "no $make_stream: build the release preset" >&2; exit 2; }
+[[ -x $make_stream && -x $discard ]] || { echo "no $make_stream or $discard: build the release preset" >&2; exit 2; }
 "$make_stream" scroll "$megabytes" "$work/flood.txt"
 # The last three whole lines, as the screen must show them above the marker (a pane's text
 # has no trailing blanks).
@@ -77,34 +80,51 @@ tmux -L "$socket" -f /dev/null new-session -d -s flood -x 100 -y 30 -n plain \
 wait_past_notice flood:plain flood-ready
 start_nelmo nelmo
 pid=$(tmux -L "$socket" display -p -t flood:nelmo '#{pane_pid}')
+tmux -L "$socket" new-window -t flood -n floor "cd $work && SHELL=/bin/sh PS1='flood-ready\$ ' exec $discard"
+wait_past_notice flood:floor flood-ready
 
-echo "round  tmux alone  nelmo   ratio  writes/s  nelmo's CPU   (${megabytes} MB)"
+echo "round  tmux alone  nelmo   ratio  writes/s  nelmo's CPU    floor   ratio   (${megabytes} MB)"
 : >"$work/rounds"
 for round in $(seq "$rounds"); do
-    if ((round % 2)); then
+    case $((round % 3)) in
+    1)
         plain=$(run flood:plain)
         read -r emulated paints cpu < <(run flood:nelmo "$pid")
-    else
+        floor=$(run flood:floor)
+        ;;
+    2)
         read -r emulated paints cpu < <(run flood:nelmo "$pid")
+        floor=$(run flood:floor)
         plain=$(run flood:plain)
-    fi
+        ;;
+    0)
+        floor=$(run flood:floor)
+        plain=$(run flood:plain)
+        read -r emulated paints cpu < <(run flood:nelmo "$pid")
+        ;;
+    esac
     ratio=$(awk -v a="$emulated" -v b="$plain" 'BEGIN { printf "%.3f", a / b }')
-    printf '%5d  %8.3f s  %6.3f s  %5.3f  %6d  %10.2f\n' "$round" "$plain" "$emulated" "$ratio" \
-        "$paints" "$cpu"
-    echo "$plain $emulated $ratio $paints $cpu" >>"$work/rounds"
+    floor_ratio=$(awk -v a="$floor" -v b="$plain" 'BEGIN { printf "%.3f", a / b }')
+    printf '%5d  %8.3f s  %6.3f s  %5.3f  %6d  %10.2f  %6.3f s  %5.3f\n' "$round" "$plain" \
+        "$emulated" "$ratio" "$paints" "$cpu" "$floor" "$floor_ratio"
+    echo "$plain $emulated $ratio $paints $cpu $floor $floor_ratio" >>"$work/rounds"
 done
 median_plain=$(awk '{ print $1 }' "$work/rounds" | median)
 median_nelmo=$(awk '{ print $2 }' "$work/rounds" | median)
 median_ratio=$(awk '{ print $3 }' "$work/rounds" | median)
 median_paints=$(awk '{ print $4 }' "$work/rounds" | median)
 median_cpu=$(awk '{ print $5 }' "$work/rounds" | median)
+median_floor=$(awk '{ print $6 }' "$work/rounds" | median)
+median_floor_ratio=$(awk '{ print $7 }' "$work/rounds" | median)
 echo "median over ${rounds} rounds: tmux alone ${median_plain} s, nelmo ${median_nelmo} s," \
-    "ratio ${median_ratio}, ${median_paints} writes a second, ${median_cpu} of one CPU"
+    "ratio ${median_ratio}, ${median_paints} writes a second, ${median_cpu} of one CPU;" \
+    "floor ${median_floor} s, ratio ${median_floor_ratio}; load $(cut -d' ' -f1-3 /proc/loadavg)"
 failed=0
 grep -x -F -A2 -f <(head -n 1 "$work/last_lines") <(pane flood:nelmo) | head -n 3 |
     diff -q - "$work/last_lines" >/dev/null ||
     { echo "FAIL: the screen does not end with the file's last lines" >&2; pane flood:nelmo >&2; failed=1; }
 tmux -L "$socket" kill-window -t flood:nelmo
+tmux -L "$socket" kill-window -t flood:floor
 
 # The quit key half a second into a flood, each time in a fresh terminal.
 worst=0
