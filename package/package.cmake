@@ -1,6 +1,7 @@
 # The Debian package: `cpack -G DEB` in the build directory (or the `package` target) takes
 # what `cmake --install` installs, under /usr, and declares the shared libraries the binary
-# links as its dependencies (dpkg-shlibdeps, from dpkg-dev; CPack also needs `file`).
+# links as its dependencies (dpkg-shlibdeps, from dpkg-dev; CPack also needs `file`), and the
+# library it loads itself.
 
 set(NELMO_PACKAGE_MAINTAINER "NELMO maintainers <maintainers@users.noreply.c-seed-27694a50.example>"
   CACHE STRING "The Maintainer of the Debian package")
@@ -34,6 +35,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The telnet library is loaded by the program when a telnet line needs it, so the binary does
+# not name it for dpkg-shlibdeps: the package does (its shlibs file names no version).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libtelnet2)
 # The file transfers run lrzsz's programs by default.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS lrzsz)
 include(CPack)

@@ -80,6 +80,10 @@ deb_install)
         grep -qx "$file" "$work/listed" || fail "the package has no $file"
     done
     version=$(dpkg-deb -f "$deb" Version)
+    # The telnet library is loaded by the program, not named by the binary: the package says
+    # it needs it.
+    [[ $(dpkg-deb -f "$deb" Depends) == *libtelnet2* ]] ||
+        fail "the package does not depend on libtelnet2"
     [[ $(cd / && "${plain[@]}" sh -c 'command -v nelmo') == /usr/bin/nelmo ]] ||
         fail "a clean shell does not find /usr/bin/nelmo"
     [[ $(cd / && "${plain[@]}" nelmo --version) == "nelmo $version" ]] ||

@@ -36,6 +36,7 @@ class NetworkLine : public PosixLine {
     std::optional<TimePoint> next_service() const override;
 
   protected:
+    const std::string& name() const { return name_; }
     std::uint8_t modem_lines() override { return fd_ >= 0 ? modem_connected : 0; }
     void lost() override;
     void reopen() override;

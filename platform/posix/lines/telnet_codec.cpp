@@ -3,12 +3,13 @@
 #include "platform/control_codes.hpp"
 #include "platform/posix/lines/line_settings.hpp"
 #include "platform/posix/lines/rfc2217.hpp"
+#include "platform/posix/lines/telnet_library.hpp"
 
 #include <array>
 #include <cstddef>
 #include <cstring>
-#include <libtelnet.h>
 #include <new>
+#include <stdexcept>
 
 namespace nelmo::platform::posix {
 
@@ -53,21 +54,22 @@ TelnetCodec::TelnetCodec(Session session, Output output)
     : session_(session), output_(std::move(output)) {
     const telnet_telopt_t* options =
         session == Session::terminal ? terminal_options.data() : serial_port_options.data();
-    telnet_ = telnet_init(options, handle_event, 0, this);
+    if (const auto& error = telnet_library_error(); !error.empty()) throw std::runtime_error(error);
+    telnet_ = telnet_library().init(options, handle_event, 0, this);
     if (telnet_ == nullptr) throw std::bad_alloc();
 }
 
 TelnetCodec::~TelnetCodec() {
-    telnet_free(telnet_);
+    telnet_library().free(telnet_);
 }
 
 void TelnetCodec::start() {
-    telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
-    telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
-    telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
-    telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
+    telnet_library().negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
+    telnet_library().negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
+    telnet_library().negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
+    telnet_library().negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
     if (session_ == Session::serial_port) {
-        telnet_negotiate(telnet_, TELNET_WILL, rfc2217::com_port_option);
+        telnet_library().negotiate(telnet_, TELNET_WILL, rfc2217::com_port_option);
     }
 }
 
@@ -107,14 +109,15 @@ void TelnetCodec::receive_raw(std::span<const std::uint8_t> raw) {
 }
 
 void TelnetCodec::feed(std::span<const std::uint8_t> raw) {
-    if (!raw.empty()) telnet_recv(telnet_, reinterpret_cast<const char*>(raw.data()), raw.size());
+    if (!raw.empty())
+        telnet_library().recv(telnet_, reinterpret_cast<const char*>(raw.data()), raw.size());
 }
 
 // Outside binary mode a CR is followed by NUL, so the peer does not take it for a line end.
 void TelnetCodec::send(std::uint8_t byte) {
     const char c = static_cast<char>(byte);
-    telnet_send(telnet_, &c, 1);
-    if (byte == carriage_return && !binary_out_) telnet_send(telnet_, "", 1);
+    telnet_library().send(telnet_, &c, 1);
+    if (byte == carriage_return && !binary_out_) telnet_library().send(telnet_, "", 1);
 }
 
 void TelnetCodec::send_com_port(std::uint8_t command, std::span<const std::uint8_t> value) {
@@ -124,7 +127,8 @@ void TelnetCodec::send_com_port(std::uint8_t command, std::span<const std::uint8
     buffer[0] = static_cast<char>(command);
     for (std::size_t i = 0; i < value.size(); ++i)
         buffer[i + 1] = static_cast<char>(value[i]);
-    telnet_subnegotiation(telnet_, rfc2217::com_port_option, buffer.data(), value.size() + 1);
+    telnet_library().subnegotiation(telnet_, rfc2217::com_port_option, buffer.data(),
+                                    value.size() + 1);
 }
 
 void TelnetCodec::handle_event(telnet_t*, telnet_event_t* event, void* self) {
@@ -146,7 +150,7 @@ void TelnetCodec::handle(const telnet_event_t& event) {
     case TELNET_EV_DONT: option_changed(event.neg.telopt, true, false); break;
     case TELNET_EV_TTYPE:
         if (session_ == Session::terminal && event.ttype.cmd == TELNET_TTYPE_SEND) {
-            telnet_ttype_is(telnet_, terminal_type);
+            telnet_library().ttype_is(telnet_, terminal_type);
         }
         break;
     case TELNET_EV_SUBNEGOTIATION:
@@ -187,9 +191,9 @@ void TelnetCodec::option_changed(unsigned char option, bool ours, bool on) {
     if (option == TELNET_TELOPT_BINARY) {
         (ours ? binary_out_ : binary_in_) = on;
     } else if (option == TELNET_TELOPT_NAWS && ours && on) {
-        telnet_subnegotiation(telnet_, TELNET_TELOPT_NAWS,
-                              reinterpret_cast<const char*>(window_size.data()),
-                              window_size.size());
+        telnet_library().subnegotiation(telnet_, TELNET_TELOPT_NAWS,
+                                        reinterpret_cast<const char*>(window_size.data()),
+                                        window_size.size());
     } else if (option == rfc2217::com_port_option && ours) {
         com_port_ = on;
         if (on && on_com_port_) on_com_port_();

@@ -2,6 +2,7 @@
 #include "platform/posix/lines/telnet_line.hpp"
 
 #include "platform/posix/lines/line_kinds.hpp"
+#include "platform/posix/lines/telnet_library.hpp"
 
 namespace nelmo::platform::posix {
 
@@ -9,6 +10,13 @@ TelnetLine::TelnetLine(std::string name, NetworkAddress address, TelnetCodec::Se
     : NetworkLine(std::move(name), std::move(address)), session_(session) {}
 
 TelnetLine::~TelnetLine() = default;
+
+// The telnet library is loaded before the first connection: without it the line is refused at
+// start, saying why, instead of failing once connected.
+std::string TelnetLine::open() {
+    if (const auto& error = telnet_library_error(); !error.empty()) return name() + ": " + error;
+    return NetworkLine::open();
+}
 
 std::size_t TelnetLine::decode(std::span<const std::uint8_t> raw, std::span<SerialEvent> events) {
     return codec_ ? codec_->decode(raw, events) : 0;

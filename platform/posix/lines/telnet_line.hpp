@@ -16,6 +16,8 @@ class TelnetLine : public NetworkLine {
     TelnetLine(std::string name, NetworkAddress address, TelnetCodec::Session session);
     ~TelnetLine() override;
 
+    std::string open() override;
+
   protected:
     std::size_t decode(std::span<const std::uint8_t> raw, std::span<SerialEvent> events) override;
     void encode(std::uint8_t byte) override;
