@@ -12,7 +12,9 @@ struct Terminal;
 
 using platform::build_full_table;
 using platform::build_table;
+using platform::checked_rows;
 using platform::Coverage;
+using platform::find_entry;
 using platform::KeyRangeRow;
 using platform::KeyRow;
 using platform::RowGroups;

@@ -16,7 +16,6 @@
 #include "screen/text_screen.hpp"
 #include "serial/serial_port.hpp"
 
-#include <array>
 #include <string_view>
 
 namespace nelmo::dialer {
@@ -254,14 +253,12 @@ constexpr KeyRow extended_rows[] = {
     {scan::del,       delete_character},
 };
 
-using KeyTable = std::array<KeyHandler, 256>;
-
-constexpr KeyTable character_keys = core::build_table<256>(character_rows, type_character);
-constexpr KeyTable extended_keys = core::build_table<256>(extended_rows, refuse);
+static_assert(core::checked_rows<256>(character_rows));
+static_assert(core::checked_rows<256>(extended_rows));
 
 Next act_on_key(core::Terminal& t, platform::Key key) {
-    if (key.extended()) return extended_keys[key.scan](t, key.scan);
-    return character_keys[key.code](t, key.code);
+    if (key.extended()) return core::find_entry(extended_rows, key.scan, refuse)(t, key.scan);
+    return core::find_entry(character_rows, key.code, type_character)(t, key.code);
 }
 
 void leave_screen(core::Terminal& t) {

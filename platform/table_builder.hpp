@@ -102,4 +102,22 @@ constexpr std::array<EntryOf<Row>, Size> build_full_table(const Row (&rows)[N], 
                                   Coverage::every_key);
 }
 
+// A table kept as its rows and searched, for a few rows looked up at the pace of keys: the
+// dense array of a table of pointers is a page the loader relocates in every process.
+// `checked_rows` stops the build on rows that a table of Size keys from base would refuse.
+template <std::size_t Size, typename Row, std::size_t N>
+constexpr bool checked_rows(const Row (&rows)[N], int base = 0) {
+    check_rows<Size, Row>({std::span<const Row>(rows)}, base, Coverage::listed_keys);
+    return true;
+}
+
+// The entry of the row that lists `key`, `unlisted` when none does.
+template <typename Row, std::size_t N>
+constexpr EntryOf<Row> find_entry(const Row (&rows)[N], int key, EntryOf<Row> unlisted) {
+    for (const auto& row : rows) {
+        if (key >= first_key(row) && key <= last_key(row)) return row.entry;
+    }
+    return unlisted;
+}
+
 } // namespace nelmo::platform

@@ -30,5 +30,18 @@ TEST(TableBuilder, RangesFillEveryKeyFromTheBase) {
     EXPECT_EQ(std::string(table.begin(), table.end()), "aaad");
 }
 
+// Rows searched where they are give what the built table gives for every key.
+TEST(TableBuilder, SearchedRowsGiveTheEntriesOfTheBuiltTable) {
+    constexpr auto table = build_table<6>(range_rows, '-', 0x40);
+    static_assert(checked_rows<6>(range_rows, 0x40));
+    for (int key = 0x3F; key <= 0x46; ++key) {
+        const char built =
+            key >= 0x40 && key < 0x46 ? table[static_cast<std::size_t>(key - 0x40)] : '-';
+        EXPECT_EQ(find_entry(range_rows, key, '-'), built) << key;
+    }
+    EXPECT_EQ(find_entry(own_rows, 0, '-'), 'p');
+    EXPECT_EQ(find_entry(own_rows, 1, '-'), '-');
+}
+
 } // namespace
 } // namespace nelmo::core
