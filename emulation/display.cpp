@@ -37,6 +37,7 @@ using CharsetMap = std::array<Byte, 256>;
 constexpr int page = screen::terminal_page;
 using platform::last_column;
 using platform::last_terminal_row;
+using platform::screen_columns;
 
 using control::backspace;
 using control::bell;
@@ -256,13 +257,160 @@ void open_gap(core::Terminal& t, int r, int c) {
 }
 
 // A run is drawn only where display_char would do no more for each byte than translate it,
-// write it with the attribute in force and step right: nothing goes to the printer, the
-// cursor is left of the last column, and the Scroll Lock hold is off. A running capture takes
-// the run whole.
-bool run_may_start(core::Terminal& t, int column) {
+// write it with the attribute in force and step right (the last column's byte then takes the
+// right-margin rule): nothing goes to the printer, insert mode is off, and the Scroll Lock hold
+// is off. A running capture takes the run whole.
+bool run_may_start(core::Terminal& t) {
     const auto& e = t.emulator;
-    return e.printer_controller == 0 && e.auto_print == 0 && e.insert_mode == 0 &&
-           column < last_column && !scroll_lock_held(t);
+    return (e.printer_controller | e.auto_print | e.insert_mode) == 0 && !scroll_lock_held(t);
+}
+
+// The common case of run_may_start, each check once a run: the ASCII set, no capture running,
+// no XOFF outstanding, and the platform's attention down with Scroll Lock off in the cache.
+bool plain_run_may_start(const core::Terminal& t) {
+    const auto& e = t.emulator;
+    return (e.printer_controller | e.auto_print | e.insert_mode | t.transfer.capture_active |
+            t.ring.xoff_sent | (t.status.lock_state_cache & platform::scroll_lock_bit)) == 0 &&
+           active_set_code(e) == ascii_set && !t.platform.attention().raised();
+}
+
+// The printable bytes at the front of the ring (at most `room`), drawn into `cells` as the set
+// `map` shows them and taken from the ring; the ring's second piece is read only when the run
+// reached the end of the first. How many there were.
+std::size_t draw_front(core::Terminal& t, const Byte* map, platform::Cell* cells,
+                       std::size_t room) {
+    if (!printable_at_front(t)) return 0;
+    const Byte attribute = t.emulator.current_attribute;
+    const bool capturing = t.transfer.capture_active == 1;
+    std::size_t drawn = 0;
+    for (int piece = 0; piece < 2 && drawn < room; ++piece) {
+        const std::size_t most = room - drawn;
+        const auto front =
+            serial::ring_front(t, capturing ? std::min(most, serial::run_room(t)) : most);
+        const std::size_t length = draw_printable_prefix(front, map, attribute, cells + drawn);
+        if (capturing) {
+            serial::skip_received(t, front.first(length));
+        } else {
+            serial::ring_skip(t, length);
+        }
+        drawn += length;
+        if (length < front.size()) break;
+    }
+    return drawn;
+}
+
+#if defined(__SSE2__)
+// A bit for each of the sixteen codes in `v` that is not printable: the codes shifted so that
+// the printable ones are the signed bytes below -33.
+unsigned stops_in(__m128i v) {
+    const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(0x60));
+    const auto printable =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(shifted, _mm_set1_epi8(-33))));
+    return ~printable & 0xFFFFu;
+}
+
+// The sixteen codes of `v` with one attribute written to the sixteen cells at `out`.
+void write_sixteen(unsigned char* out, __m128i v, __m128i attributes) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, attributes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(v, attributes));
+}
+
+// As write_sixteen, only the first `count` cells (fewer than sixteen); the others keep what
+// they hold.
+void merge_cells(unsigned char* out, __m128i v, __m128i attributes, std::size_t count) {
+    const __m128i low = _mm_unpacklo_epi8(v, attributes);
+    const __m128i high = _mm_unpackhi_epi8(v, attributes);
+    auto* const first = reinterpret_cast<__m128i*>(out);
+    auto* const second = reinterpret_cast<__m128i*>(out + 16);
+    const __m128i limit = _mm_set1_epi16(static_cast<short>(count));
+    const __m128i low_mask = _mm_cmpgt_epi16(limit, _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m128i high_mask = _mm_cmpgt_epi16(limit, _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15));
+    _mm_storeu_si128(first, _mm_or_si128(_mm_and_si128(low_mask, low),
+                                         _mm_andnot_si128(low_mask, _mm_loadu_si128(first))));
+    _mm_storeu_si128(second, _mm_or_si128(_mm_and_si128(high_mask, high),
+                                          _mm_andnot_si128(high_mask, _mm_loadu_si128(second))));
+}
+
+// The printable bytes at the front of the ring (at most `room` and in its first piece), drawn
+// into `cells` untranslated with the attribute in force and taken from the ring, for a ring
+// with no XOFF outstanding and no capture running. Sixteen are read and written at a time: a
+// run's last sixteen overlap those before it, a run shorter than sixteen is merged into the
+// row's cells under a mask. Bytes read beyond the ring's count lie in its array and are masked
+// out. How many there were.
+std::size_t draw_plain_front(core::Terminal& t, platform::Cell* cells, std::size_t room) {
+    auto& ring = t.ring;
+    const Byte* const from = ring.ring_bytes.data() + ring.ring_read_index;
+    const std::size_t in_array = ring.ring_bytes.size() - ring.ring_read_index;
+    const std::size_t most = std::min({room, std::size_t{ring.ring_count}, in_array});
+    const __m128i attributes = _mm_set1_epi8(static_cast<char>(t.emulator.current_attribute));
+    auto* const out = reinterpret_cast<unsigned char*>(cells);
+    const auto load = [from](std::size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+    };
+    std::size_t length = most;
+    if (most >= 16) {
+        std::size_t at = 0;
+        for (; at + 16 <= most; at += 16) {
+            const __m128i v = load(at);
+            if (const unsigned stops = stops_in(v); stops != 0) {
+                length = at + static_cast<std::size_t>(std::countr_zero(stops));
+                merge_cells(out + 2 * at, v, attributes, length - at);
+                break;
+            }
+            write_sixteen(out + 2 * at, v, attributes);
+        }
+        if (length == most && at < most) {
+            // The last sixteen again, those before `at` known to be printable.
+            const std::size_t last = most - 16;
+            const __m128i v = load(last);
+            const unsigned stops = stops_in(v) & (~0u << (at - last));
+            if (stops == 0) {
+                write_sixteen(out + 2 * last, v, attributes);
+            } else {
+                length = last + static_cast<std::size_t>(std::countr_zero(stops));
+                merge_cells(out + 2 * last, v, attributes, length - last);
+            }
+        }
+    } else if (in_array >= 16 && room >= 16) {
+        const __m128i v = load(0);
+        length = static_cast<std::size_t>(std::countr_zero(stops_in(v) | ~0u << most));
+        merge_cells(out, v, attributes, length);
+    } else {
+        length = printable_prefix(std::span(from, most));
+        write_untranslated(std::span(from, length), t.emulator.current_attribute, cells);
+    }
+    ring.ring_count = static_cast<Byte>(ring.ring_count - length);
+    ring.ring_read_index = static_cast<std::uint16_t>((ring.ring_read_index + length) & 0xFF);
+    return length;
+}
+#else
+std::size_t draw_plain_front(core::Terminal& t, platform::Cell* cells, std::size_t room) {
+    return draw_front(t, ascii_map.data(), cells, room);
+}
+#endif
+
+// The byte drawn in the last column leaves the cursor there and takes the right-margin rule:
+// with wraparound on, the next row (a wrap from the last column, which completes the row).
+[[gnu::noinline]] bool past_last_column(core::Terminal& t, int r) {
+    t.video.set_cursor_column(page, last_column);
+    if (t.settings.wraparound == 1) next_row(t, r, 0);
+    return true;
+}
+
+// A run in any set, with a capture running or an XOFF outstanding.
+[[gnu::noinline]] bool display_run(core::Terminal& t) {
+    const auto [r, c] = t.video.get_cursor(page);
+    if (!run_may_start(t)) return false;
+    const Byte* const map = charset_map(active_set_code(t.emulator)).data();
+    const std::size_t length =
+        draw_front(t, map, t.video.row(page, r).data() + c, std::size_t(screen_columns - c));
+    const int column = c + static_cast<int>(length);
+    if (column < screen_columns) {
+        if (length == 0) return false;
+        t.video.set_cursor_column(page, column);
+        return true;
+    }
+    return past_last_column(t, r);
 }
 
 // ESC ( final into G0, ESC ) final into G1; any other intermediate designates nothing.
@@ -318,32 +466,17 @@ void display_glyph(core::Terminal& t, std::uint8_t code) {
 }
 
 bool display_printable_run(core::Terminal& t) {
-    if (!printable_at_front(t) || t.ring.xoff_sent != 0) return false;
+    if (!plain_run_may_start(t)) return display_run(t);
     const auto [r, c] = t.video.get_cursor(page);
-    if (!run_may_start(t, c)) return false;
-    const Byte* const map = charset_map(active_set_code(t.emulator)).data();
-    const Byte attribute = t.emulator.current_attribute;
-    platform::Cell* const cells = t.video.row(page, r).data();
-    const bool capturing = t.transfer.capture_active == 1;
-    int column = c;
-    // The ring's bytes lie in at most two pieces; the second is read only when the run reached
-    // the end of the first.
-    for (int piece = 0; piece < 2; ++piece) {
-        const auto most = std::size_t(last_column - column);
-        const auto front =
-            serial::ring_front(t, capturing ? std::min(most, serial::run_room(t)) : most);
-        const std::size_t length = draw_printable_prefix(front, map, attribute, cells + column);
-        if (capturing) {
-            serial::skip_received(t, front.first(length));
-        } else {
-            serial::ring_skip(t, length);
-        }
-        column += static_cast<int>(length);
-        if (length < front.size() || column == last_column) break;
+    const std::size_t length =
+        draw_plain_front(t, t.video.row(page, r).data() + c, std::size_t(screen_columns - c));
+    const int column = c + static_cast<int>(length);
+    if (column < screen_columns) {
+        if (length == 0) return false;
+        t.video.set_cursor_column(page, column);
+        return true;
     }
-    if (column == c) return false;
-    t.video.set_cursor_column(page, column);
-    return true;
+    return past_last_column(t, r);
 }
 
 void display_message(core::Terminal& t, std::string_view text) {

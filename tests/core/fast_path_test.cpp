@@ -187,6 +187,9 @@ std::string every_run_length() {
     return s;
 }
 const std::string run_lengths = every_run_length();
+// A short run at the end of what came, with printable bytes of an earlier pass of the ring
+// after it.
+const std::string short_last_run = lines(5, 77) + "\033[1;1Hend";
 
 INSTANTIATE_TEST_SUITE_P(Cases, Runs,
                          ::testing::ValuesIn(std::vector<RunCase>{
@@ -215,6 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Runs,
                              {"every form of the erases",        plain,        erases         },
                              {"ESC and one final",               plain,        esc_finals     },
                              {"VT52 mode sequences",             vt52_mode,    vt52           },
+                             {"a short run ends what came",      plain,        short_last_run },
 }),
                          nelmo::testing::CaseName{});
 
