@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nelmo::serial {
 
 namespace {
@@ -23,9 +27,24 @@ void note_transmitter_stuck(core::Terminal& t, bool stuck) {
     t.platform.keyboard().drop_keys_when_full(stuck);
 }
 
+// One pass over the bytes for both codes, sixteen at a time where SSE2 is there, the last
+// sixteen of at least sixteen overlapping those before.
 bool holds_nul_or_del(std::span<const Byte> bytes) {
-    return std::memchr(bytes.data(), 0x00, bytes.size()) != nullptr ||
-           std::memchr(bytes.data(), 0x7F, bytes.size()) != nullptr;
+    const std::size_t n = bytes.size();
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const auto hits = [&bytes](std::size_t at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+            return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()),
+                                _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+        };
+        __m128i found = hits(n - 16);
+        for (std::size_t i = 0; i + 16 < n; i += 16)
+            found = _mm_or_si128(found, hits(i));
+        return _mm_movemask_epi8(found) != 0;
+    }
+#endif
+    return std::ranges::any_of(bytes, [](Byte byte) { return byte == 0x00 || byte == 0x7F; });
 }
 
 // Copies bytes into the ring's cells from `write` on, wrapping at the end of the cells.
