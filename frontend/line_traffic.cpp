@@ -15,8 +15,12 @@ constexpr char hex_digits[] = "0123456789abcdef";
 TrafficLine& LineTraffic::start_line(Direction direction, bool run_start, platform::TimePoint now) {
     // Each field stored in place: a whole line built beside and copied in would be read back
     // in wider pieces than it was written, which stalls the store for every 16 bytes of a flood.
-    // The bytes past the count are never read. Until the ring is full it grows by a line.
-    if (lines_.size() < kept_lines) lines_.emplace_back();
+    // The bytes past the count are never read. Until the ring is full it grows by a line, in
+    // room reserved at the first line.
+    if (lines_.size() < kept_lines) {
+        if (lines_.empty()) lines_.reserve(kept_lines);
+        lines_.emplace_back();
+    }
     TrafficLine& line = lines_[next_];
     line.time = now;
     line.direction = direction;

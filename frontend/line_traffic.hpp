@@ -1,8 +1,8 @@
 // The last bytes that went over the line, both ways, for the hex monitor: lines of up to 16
 // bytes, each run of one direction starting a line of its own with its time, and a new run
-// after a quiet gap. A ring of fixed size, reserved at once and filled without allocation; its
-// pages are touched only as lines arrive, so a terminal that never shows the monitor pays
-// little for it.
+// after a quiet gap. A ring of fixed size, reserved at the first line and filled without
+// allocation; its pages are touched only as lines arrive, so a terminal that never shows the
+// monitor pays little for it, and one that saw no traffic nothing.
 #pragma once
 
 #include "platform/platform.hpp"
@@ -31,8 +31,6 @@ class LineTraffic {
   public:
     static constexpr std::size_t kept_lines = 4096;
     static constexpr platform::Duration quiet_gap = std::chrono::milliseconds(100);
-
-    LineTraffic() { lines_.reserve(kept_lines); }
 
     void add(Direction direction, std::span<const std::uint8_t> bytes, platform::TimePoint now);
     // Lines held, oldest first: line(0) is the oldest.

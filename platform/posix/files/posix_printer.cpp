@@ -98,11 +98,13 @@ bool PosixPrinter::print(std::uint8_t byte) {
     if (failed_) return true;
     if (!has_room() && !blocked_) flush();
     if (!has_room()) return false;
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<Buffer>();
+    Buffer& buffer = *buffer_;
     if (text_) {
         for (const char c : printer_text(byte))
-            buffer_[end_++] = c;
+            buffer[end_++] = c;
     } else {
-        buffer_[end_++] = static_cast<char>(byte);
+        buffer[end_++] = static_cast<char>(byte);
     }
     if (!has_room() && !blocked_) flush();
     return true;
@@ -110,10 +112,12 @@ bool PosixPrinter::print(std::uint8_t byte) {
 
 void PosixPrinter::flush() {
     reap();
-    if (fd_ < 0 && end_ > 0 && !fifo_.empty() && !failed_) open_fifo();
+    if (end_ == 0) return;
+    if (fd_ < 0 && !fifo_.empty() && !failed_) open_fifo();
+    Buffer& buffer = *buffer_;
     std::size_t done = 0;
     while (fd_ >= 0 && done < end_) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, end_ - done);
+        const ssize_t n = ::write(fd_, buffer.data() + done, end_ - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             blocked_ = false;
@@ -127,8 +131,8 @@ void PosixPrinter::flush() {
         }
     }
     if (failed_) done = end_;
-    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(done),
-              buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+    std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(done),
+              buffer.begin() + static_cast<std::ptrdiff_t>(end_), buffer.begin());
     end_ -= done;
 }
 

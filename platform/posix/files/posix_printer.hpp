@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace nelmo::platform::posix {
@@ -37,7 +38,10 @@ class PosixPrinter final : public Printer {
     // The largest a byte becomes in the buffer (a code page glyph as UTF-8).
     static constexpr std::size_t longest_byte = 4;
 
-    bool has_room() const { return buffer_.size() - end_ >= longest_byte; }
+    static constexpr std::size_t buffer_size = 4096;
+    using Buffer = std::array<char, buffer_size>;
+
+    bool has_room() const { return buffer_size - end_ >= longest_byte; }
     // A FIFO waiting for its reader is opened once one is there.
     void open_fifo();
     // Writing failed for good: the command or the file went away, or the FIFO's reader did.
@@ -55,7 +59,9 @@ class PosixPrinter final : public Printer {
     bool failed_ = false;
     bool blocked_ = false; // the last write met a printer that took nothing
     bool text_ = false;
-    std::array<char, 4096> buffer_; // [0, end_) written; the rest untouched until it is used
+    // [0, end_) written; taken at the first byte printed, so a terminal that never prints
+    // holds none of it.
+    std::unique_ptr<Buffer> buffer_;
     std::size_t end_ = 0;
 };
 
