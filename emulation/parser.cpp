@@ -238,6 +238,8 @@ bool sequence_at_front(core::Terminal& t) {
     if (t.emulator.show_esc_mode == 1 || t.transfer.capture_active == 1) return false;
     const auto front = serial::ring_front(t);
     if (front.size() < 2 || front[0] != control::escape) return false;
+    // With an XOFF outstanding the general reader takes the sequence and the XON decision.
+    if (t.ring.xoff_sent != 0) return sequence_in_place(t, front.subspan(1), 1);
     auto& e = t.emulator;
     e.params[0] = 0;
     e.params[1] = 0;
@@ -247,20 +249,20 @@ bool sequence_at_front(core::Terminal& t) {
     if (second == control_sequence_introducer) {
         const InPlace sequence = plain_control_sequence(e, front.subspan(2));
         if (sequence.length != 0) {
-            serial::ring_skip(t, sequence.length + 2);
+            serial::ring_skip_front(t, sequence.length + 2);
             run_control_sequence(t, sequence.final_byte);
             return true;
         }
     } else if (is_final(second, first_final)) {
         e.intermediates[0] = second;
-        serial::ring_skip(t, 2);
+        serial::ring_skip_front(t, 2);
         esc_final_table(t)[second - first_final](t, second);
         return true;
     } else if (is_intermediate(second) && front.size() > 2 && is_final(front[2], first_final)) {
         const Byte final_byte = front[2];
         e.intermediates[0] = second;
         e.intermediates[1] = final_byte;
-        serial::ring_skip(t, 3);
+        serial::ring_skip_front(t, 3);
         esc_final_table(t)[final_byte - first_final](t, final_byte);
         return true;
     }

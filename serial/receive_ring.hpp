@@ -58,6 +58,14 @@ inline std::span<const Byte> ring_front(const core::Terminal& t) {
                      std::min(in_one_piece, std::size_t{ring.ring_count}));
 }
 
+// Taking `count` of the bytes ring_front gave while no XOFF is outstanding: no XON decision to
+// take and no more bytes than the ring holds.
+inline void ring_skip_front(core::Terminal& t, std::size_t count) {
+    auto& ring = t.ring;
+    ring.ring_count = static_cast<Byte>(ring.ring_count - count);
+    ring.ring_read_index = static_cast<std::uint16_t>((ring.ring_read_index + count) & 0xFF);
+}
+
 inline void ring_skip(core::Terminal& t, std::size_t count) {
     auto& ring = t.ring;
     if (ring.xoff_sent != 0) {
