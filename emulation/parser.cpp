@@ -16,6 +16,7 @@
 #include "serial/serial_port.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <optional>
 #include <span>
@@ -231,6 +232,17 @@ void read_control_sequence(core::Terminal& t) {
     csi_final_table[final_byte - first_csi_final](t, final_byte);
 }
 
+// The sequence at the front of the ring after `lead` bytes (the ESC, when the main loop has not
+// taken it) by the general reader where it lies, or where the ring's array ends within it,
+// from a copy of its bytes in one piece.
+bool sequence_across_the_end(core::Terminal& t, std::size_t lead) {
+    const auto front = serial::ring_front(t);
+    if (sequence_in_place(t, front.subspan(lead), lead)) return true;
+    if (front.size() == t.ring.ring_count) return false;
+    std::array<Byte, 32> joined;
+    return sequence_in_place(t, serial::ring_front_joined(t, joined).subspan(lead), lead);
+}
+
 // One sequence at the front of the ring, ESC included, read, taken and run; false, taking
 // nothing, when there is none or it is not all there in one piece, a capture runs or
 // sequences are shown as text.
@@ -239,7 +251,7 @@ bool sequence_at_front(core::Terminal& t) {
     const auto front = serial::ring_front(t);
     if (front.size() < 2 || front[0] != control::escape) return false;
     // With an XOFF outstanding the general reader takes the sequence and the XON decision.
-    if (t.ring.xoff_sent != 0) return sequence_in_place(t, front.subspan(1), 1);
+    if (t.ring.xoff_sent != 0) return sequence_across_the_end(t, 1);
     auto& e = t.emulator;
     e.params[0] = 0;
     e.params[1] = 0;
@@ -266,7 +278,7 @@ bool sequence_at_front(core::Terminal& t) {
         esc_final_table(t)[final_byte - first_final](t, final_byte);
         return true;
     }
-    return sequence_in_place(t, front.subspan(1), 1);
+    return sequence_across_the_end(t, 1);
 }
 
 } // namespace
@@ -277,7 +289,7 @@ void parse_escape(core::Terminal& t, std::uint8_t) {
         display_message(t, "<ESC>");
         return;
     }
-    if (t.transfer.capture_active == 0 && sequence_in_place(t, serial::ring_front(t), 0)) {
+    if (t.transfer.capture_active == 0 && sequence_across_the_end(t, 0)) {
         return;
     }
     parse_escape_from(t, read_sequence_byte(t));

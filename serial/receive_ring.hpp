@@ -58,6 +58,10 @@ inline std::span<const Byte> ring_front(const core::Terminal& t) {
                      std::min(in_one_piece, std::size_t{ring.ring_count}));
 }
 
+// The first bytes of the ring, at most out.size(), copied to `out` across the end of the ring's
+// array: a reader that takes several bytes at once sees them in one piece where they wrap.
+std::span<const Byte> ring_front_joined(const core::Terminal& t, std::span<Byte> out);
+
 // Taking `count` of the bytes ring_front gave while no XOFF is outstanding: no XON decision to
 // take and no more bytes than the ring holds.
 inline void ring_skip_front(core::Terminal& t, std::size_t count) {

@@ -206,6 +206,15 @@ void ring_skip_releasing(core::Terminal& t, std::size_t count) {
     }
 }
 
+std::span<const Byte> ring_front_joined(const core::Terminal& t, std::span<Byte> out) {
+    const auto& ring = t.ring;
+    const std::size_t count = std::min(out.size(), std::size_t{ring.ring_count});
+    const auto first = ring_front(t, count);
+    std::copy(first.begin(), first.end(), out.begin());
+    std::copy_n(ring.ring_bytes.begin(), count - first.size(), out.begin() + first.size());
+    return out.first(count);
+}
+
 // An outstanding XOFF is answered with XON here: the bytes it held back are gone with the ring,
 // and no reader will drain the count to the XON threshold to release the host.
 void ring_reset(core::Terminal& t) {
