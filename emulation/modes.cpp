@@ -241,13 +241,17 @@ void select_graphic_rendition(core::Terminal& t, std::uint8_t) {
         select_colour_rendition(t);
         return;
     }
-    // No rendition changes the parameters. A single one, the most common, is run on its own,
-    // without the loop.
-    const std::size_t held = parameters_held(t);
-    if (held == 1) {
+    // A single parameter, the most common, is run on its own, without the loop.
+    if (parameters_held(t) == 1) {
         apply_rendition(t, t.emulator.params[0]);
         return;
     }
+    select_renditions(t);
+}
+
+void select_renditions(core::Terminal& t) {
+    // No rendition changes the parameters.
+    const std::size_t held = parameters_held(t);
     for (std::size_t i = 0; i < held; ++i)
         apply_rendition(t, t.emulator.params[i]);
 }
