@@ -33,6 +33,21 @@ std::uint16_t cell_bits(Cell value) {
     return static_cast<std::uint16_t>(value.code | value.attribute << 8);
 }
 
+// A whole row, the most common fill: ten 16-byte stores of a pattern built in a register,
+// inline where whole rows are blanked.
+inline void fill_row(Row& row, Cell value) {
+    auto* const bytes = reinterpret_cast<unsigned char*>(row.data());
+#if defined(__SSE2__)
+    const __m128i pattern = _mm_set1_epi16(static_cast<short>(cell_bits(value)));
+    static_assert(sizeof(Row) % 16 == 0);
+#pragma GCC unroll 10
+    for (std::size_t at = 0; at < sizeof(Row); at += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + at), pattern);
+#else
+    std::ranges::fill(row, value);
+#endif
+}
+
 // Fills with 16-byte stores of a pattern built in a register, the last one overlapping the one
 // before when the count is not a multiple of eight; fewer than eight cells go one by one.
 void fill_cells(std::span<Cell> cells, Cell value) {
@@ -98,11 +113,18 @@ void VideoMemory::select_page(int page) {
 
 void VideoMemory::blank_rows(Page& page, const Window& w, int from_row, int to_row,
                              std::uint8_t fill_attribute) {
+    const Cell blank{0x20, fill_attribute};
+    if (w.left == 0 && w.right == last_column) {
+        for (int row = from_row; row <= to_row; ++row) {
+            page.completed[page.order[row]].reset();
+            fill_row(page.row(row), blank);
+        }
+        return;
+    }
     for (int row = from_row; row <= to_row; ++row) {
-        if (w.left == 0 && w.right == last_column) page.completed[page.order[row]].reset();
         fill_cells(std::span(page.row(row))
                        .subspan(std::size_t(w.left), std::size_t(w.right - w.left + 1)),
-                   Cell{0x20, fill_attribute});
+                   blank);
     }
 }
 
@@ -127,6 +149,14 @@ std::optional<TimePoint> VideoMemory::completed_at(int row) const {
 }
 
 void VideoMemory::scroll_rows_up(Page& page, int top, int bottom, int count) {
+    if (count == 1) {
+        // The most common scroll, a line feed's: one index leaves the top for the bottom.
+        std::uint8_t* const first = page.order.data() + top;
+        const std::uint8_t leaving = *first;
+        std::memmove(first, first + 1, std::size_t(bottom - top));
+        page.order[std::size_t(bottom)] = leaving;
+        return;
+    }
     std::rotate(page.order.begin() + top, page.order.begin() + top + count,
                 page.order.begin() + bottom + 1);
 }
