@@ -479,6 +479,18 @@ bool display_printable_run(core::Terminal& t) {
     return past_last_column(t, r);
 }
 
+bool display_cursor_move(core::Terminal& t, std::uint8_t code) {
+    const auto& e = t.emulator;
+    if ((e.printer_controller | e.auto_print |
+         (t.status.lock_state_cache & platform::scroll_lock_bit)) != 0 ||
+        t.platform.attention().raised()) {
+        return false;
+    }
+    const auto [r, c] = t.video.get_cursor(page);
+    control_char(t, code, r, c);
+    return true;
+}
+
 void display_message(core::Terminal& t, std::string_view text) {
     for (const char c : text) {
         if (c == '$') return;

@@ -26,6 +26,10 @@ void display_glyph(core::Terminal& t, std::uint8_t code);
 // one step, as display_char would draw each; false, taking nothing, unless every one of them
 // would only be written and the cursor stepped right (see the conditions in the code).
 bool display_printable_run(core::Terminal& t);
+// BS, LF or CR as display_char acts on it, for the main loop's format effectors at the front
+// of the ring: false, doing nothing, where display_char would do more than move the cursor
+// (the printer takes the code, auto print copies it, or the Scroll Lock hold may apply).
+bool display_cursor_move(core::Terminal& t, std::uint8_t code);
 // Whether Scroll Lock holds the screen, as the keyboard step last drew it: read from the status
 // line's cache while the platform's attention is down, from the keyboard otherwise.
 bool scroll_lock_held(core::Terminal& t);

@@ -187,9 +187,14 @@ bool ground_in_place(Terminal& t) {
             if (!draw_text_run(t)) break;
             keyboard_step_and_runs(t);
         } else if (moves_the_cursor(byte)) {
-            // Taken as the main loop takes a byte: a running capture sees it on its own.
+            // Taken as the main loop takes a byte: a running capture sees it on its own. BS, LF
+            // and CR go straight to the cursor when nothing else would act on them.
             serial::take_received(t);
-            if (dispatch(t, byte) == emulation::Resume::keyboard_step) keyboard_step_and_runs(t);
+            if (byte != control::horizontal_tab && emulation::display_cursor_move(t, byte)) {
+                keyboard_step_and_runs(t);
+            } else if (dispatch(t, byte) == emulation::Resume::keyboard_step) {
+                keyboard_step_and_runs(t);
+            }
         } else {
             break;
         }

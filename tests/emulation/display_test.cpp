@@ -1,12 +1,14 @@
 #include "emulation/display.hpp"
 
 #include "emulation/cursor.hpp"
+#include "tests/support/case_name.hpp"
 #include "tests/support/test_terminal.hpp"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace nelmo::emulation {
 namespace {
@@ -292,6 +294,41 @@ TEST(ScrollLock, OutputWaitsWhileTheRingFillsAndFlowControlStopsTheHost) {
     EXPECT_EQ(term.row(0), text.substr(0, 80));
     EXPECT_EQ(term.row(4), text.substr(320, 80));
 }
+
+// Scroll Lock goes on between two pieces of a flood: the keyboard step has drawn it and the
+// platform's attention is down again when the next piece comes (after a sequence, so that what
+// follows it is read where it lies in the ring).
+struct HeldCase {
+    const char* what;
+    const char* piece;
+    const char* second_row;
+};
+
+class ScrollLockOnDuringAFlood : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(ScrollLockOnDuringAFlood, HoldsWhatComesNext) {
+    TestTerminal term;
+    auto& keys = term.platform.keys;
+    term.receive("first");
+    keys.shift_state_value = platform::scroll_lock_bit;
+    term.run();
+    bool held = false;
+    term.platform.on_starved = [&] {
+        held = true;
+        EXPECT_EQ(term.cursor(), (CursorPosition{0, 5})) << "nothing moves during the hold";
+        keys.shift_state_value = 0;
+    };
+    term.receive(GetParam().piece);
+    EXPECT_TRUE(held);
+    EXPECT_EQ(term.trimmed_row(1), GetParam().second_row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScrollLockOnDuringAFlood,
+                         ::testing::ValuesIn(std::vector<HeldCase>{
+                             {"a line end", "\033[m\r\nsecond",      "second"},
+                             {"text",       "\033[m text\r\nsecond", "second"},
+}),
+                         nelmo::testing::CaseName{});
 
 } // namespace
 } // namespace nelmo::emulation
