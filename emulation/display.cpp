@@ -315,66 +315,88 @@ void write_sixteen(unsigned char* out, __m128i v, __m128i attributes) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(v, attributes));
 }
 
+// For each count of cells 0-16, the 16-bit lanes of sixteen cells that the first `count` of
+// them cover.
+alignas(16) constexpr auto first_cells_masks = [] {
+    std::array<std::array<std::uint16_t, 16>, 17> masks{};
+    for (std::size_t count = 0; count < masks.size(); ++count) {
+        for (std::size_t cell = 0; cell < count; ++cell)
+            masks[count][cell] = 0xFFFF;
+    }
+    return masks;
+}();
+
 // As write_sixteen, only the first `count` cells (fewer than sixteen); the others keep what
 // they hold.
 void merge_cells(unsigned char* out, __m128i v, __m128i attributes, std::size_t count) {
-    const __m128i low = _mm_unpacklo_epi8(v, attributes);
-    const __m128i high = _mm_unpackhi_epi8(v, attributes);
     auto* const first = reinterpret_cast<__m128i*>(out);
     auto* const second = reinterpret_cast<__m128i*>(out + 16);
-    const __m128i limit = _mm_set1_epi16(static_cast<short>(count));
-    const __m128i low_mask = _mm_cmpgt_epi16(limit, _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m128i high_mask = _mm_cmpgt_epi16(limit, _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15));
+    const auto* const masks = reinterpret_cast<const __m128i*>(first_cells_masks[count].data());
+    const __m128i low_mask = _mm_load_si128(masks);
+    const __m128i high_mask = _mm_load_si128(masks + 1);
+    const __m128i low = _mm_unpacklo_epi8(v, attributes);
+    const __m128i high = _mm_unpackhi_epi8(v, attributes);
     _mm_storeu_si128(first, _mm_or_si128(_mm_and_si128(low_mask, low),
                                          _mm_andnot_si128(low_mask, _mm_loadu_si128(first))));
     _mm_storeu_si128(second, _mm_or_si128(_mm_and_si128(high_mask, high),
                                           _mm_andnot_si128(high_mask, _mm_loadu_si128(second))));
 }
 
+// A run whose first sixteen bytes are printable and drawn: the rest of it, at most `most` in
+// all, sixteen at a time, the last sixteen overlapping those before. How long it is.
+std::size_t draw_rest_of_run(const Byte* from, std::size_t most, __m128i attributes,
+                             unsigned char* out) {
+    const auto load = [from](std::size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+    };
+    std::size_t at = 16;
+    for (; at + 16 <= most; at += 16) {
+        const __m128i v = load(at);
+        if (const unsigned stops = stops_in(v); stops != 0) {
+            const std::size_t length = at + static_cast<std::size_t>(std::countr_zero(stops));
+            merge_cells(out + 2 * at, v, attributes, length - at);
+            return length;
+        }
+        write_sixteen(out + 2 * at, v, attributes);
+    }
+    if (at == most) return most;
+    // The last sixteen again, those before `at` known to be printable.
+    const std::size_t last = most - 16;
+    const __m128i v = load(last);
+    const unsigned stops = stops_in(v) & (~0u << (at - last));
+    if (stops == 0) {
+        write_sixteen(out + 2 * last, v, attributes);
+        return most;
+    }
+    const std::size_t length = last + static_cast<std::size_t>(std::countr_zero(stops));
+    merge_cells(out + 2 * last, v, attributes, length - last);
+    return length;
+}
+
 // The printable bytes at the front of the ring (at most `room` and in its first piece), drawn
 // into `cells` untranslated with the attribute in force and taken from the ring, for a ring
-// with no XOFF outstanding and no capture running. Sixteen are read and written at a time: a
-// run's last sixteen overlap those before it, a run shorter than sixteen is merged into the
-// row's cells under a mask. Bytes read beyond the ring's count lie in its array and are masked
-// out. How many there were.
+// with no XOFF outstanding and no capture running. The first sixteen bytes are read at once
+// (bytes beyond the ring's count lie in its array and are masked out) and a run that ends in
+// them is merged into the row's cells under a mask; a longer one goes on sixteen at a time.
+// How many there were.
 std::size_t draw_plain_front(core::Terminal& t, platform::Cell* cells, std::size_t room) {
     auto& ring = t.ring;
     const Byte* const from = ring.ring_bytes.data() + ring.ring_read_index;
     const std::size_t in_array = ring.ring_bytes.size() - ring.ring_read_index;
     const std::size_t most = std::min({room, std::size_t{ring.ring_count}, in_array});
-    const __m128i attributes = _mm_set1_epi8(static_cast<char>(t.emulator.current_attribute));
-    auto* const out = reinterpret_cast<unsigned char*>(cells);
-    const auto load = [from](std::size_t at) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-    };
-    std::size_t length = most;
-    if (most >= 16) {
-        std::size_t at = 0;
-        for (; at + 16 <= most; at += 16) {
-            const __m128i v = load(at);
-            if (const unsigned stops = stops_in(v); stops != 0) {
-                length = at + static_cast<std::size_t>(std::countr_zero(stops));
-                merge_cells(out + 2 * at, v, attributes, length - at);
-                break;
-            }
-            write_sixteen(out + 2 * at, v, attributes);
+    std::size_t length = 0;
+    if (in_array >= 16 && room >= 16) {
+        const __m128i attributes = _mm_set1_epi8(static_cast<char>(t.emulator.current_attribute));
+        auto* const out = reinterpret_cast<unsigned char*>(cells);
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const unsigned beyond = most < 16 ? ~0u << most : 0u;
+        if (const unsigned stops = stops_in(v) | beyond; stops != 0) {
+            length = static_cast<std::size_t>(std::countr_zero(stops));
+            merge_cells(out, v, attributes, length);
+        } else {
+            write_sixteen(out, v, attributes);
+            length = draw_rest_of_run(from, most, attributes, out);
         }
-        if (length == most && at < most) {
-            // The last sixteen again, those before `at` known to be printable.
-            const std::size_t last = most - 16;
-            const __m128i v = load(last);
-            const unsigned stops = stops_in(v) & (~0u << (at - last));
-            if (stops == 0) {
-                write_sixteen(out + 2 * last, v, attributes);
-            } else {
-                length = last + static_cast<std::size_t>(std::countr_zero(stops));
-                merge_cells(out + 2 * last, v, attributes, length - last);
-            }
-        }
-    } else if (in_array >= 16 && room >= 16) {
-        const __m128i v = load(0);
-        length = static_cast<std::size_t>(std::countr_zero(stops_in(v) | ~0u << most));
-        merge_cells(out, v, attributes, length);
     } else {
         length = printable_prefix(std::span(from, most));
         write_untranslated(std::span(from, length), t.emulator.current_attribute, cells);
