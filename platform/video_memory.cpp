@@ -149,14 +149,6 @@ std::optional<TimePoint> VideoMemory::completed_at(int row) const {
 }
 
 void VideoMemory::scroll_rows_up(Page& page, int top, int bottom, int count) {
-    if (count == 1) {
-        // The most common scroll, a line feed's: one index leaves the top for the bottom.
-        std::uint8_t* const first = page.order.data() + top;
-        const std::uint8_t leaving = *first;
-        std::memmove(first, first + 1, std::size_t(bottom - top));
-        page.order[std::size_t(bottom)] = leaving;
-        return;
-    }
     std::rotate(page.order.begin() + top, page.order.begin() + top + count,
                 page.order.begin() + bottom + 1);
 }
@@ -212,6 +204,16 @@ void VideoMemory::scroll_up(const Window& window, int count, std::uint8_t fill_a
         return;
     }
     if (w.left == 0 && w.right == screen_columns - 1) {
+        if (count == 1) {
+            // A line feed's scroll: the top row's cells, blanked, become the bottom row.
+            std::uint8_t* const first = page.order.data() + w.top;
+            const std::uint8_t leaving = *first;
+            std::memmove(first, first + 1, std::size_t(w.bottom - w.top));
+            page.order[std::size_t(w.bottom)] = leaving;
+            page.completed[leaving].reset();
+            fill_row(page.rows[leaving], Cell{0x20, fill_attribute});
+            return;
+        }
         scroll_rows_up(page, w.top, w.bottom, count);
     } else {
         for (int row = w.top; row <= w.bottom - count; ++row) {
