@@ -49,8 +49,9 @@ inline void fill_row(Row& row, Cell value) {
 }
 
 // Fills with 16-byte stores of a pattern built in a register, the last one overlapping the one
-// before when the count is not a multiple of eight; fewer than eight cells go one by one.
-void fill_cells(std::span<Cell> cells, Cell value) {
+// before when the count is not a multiple of eight; fewer than eight cells go one by one. Inline
+// in the erases of part of a row (EL), which come after nearly every line a program draws.
+inline void fill_cells(std::span<Cell> cells, Cell value) {
     constexpr std::size_t per_store = 16 / sizeof(Cell);
     const std::size_t n = cells.size();
     if (n < per_store) {
