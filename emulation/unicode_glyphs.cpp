@@ -141,7 +141,7 @@ constexpr std::size_t page_size = GlyphPages::page_size;
 // No glyph in a page; 0 is no cell code the decoder writes (it is an empty cell).
 constexpr std::uint8_t none = 0;
 
-void add(GlyphPages& pages, char32_t code_point, std::uint8_t code) {
+constexpr void add(GlyphPages& pages, char32_t code_point, std::uint8_t code) {
     const auto page = static_cast<std::size_t>(code_point / page_size);
     if (pages.slot_of_page[page] == 0) {
         if (pages.used == GlyphPages::pages_held) return; // a test walks every row
@@ -160,8 +160,9 @@ bool takes_no_cell(char32_t code_point) {
 } // namespace
 
 // The code page's own glyphs first (its codes 0x01-0x1F and 0x7F-0xFF; the printable ASCII
-// codes never reach the decoder), then the near ones where the code page has none.
-const GlyphPages glyph_pages = [] {
+// codes never reach the decoder), then the near ones where the code page has none. Built at
+// compile time: read-only data every process shares, not 4 KB each one writes at start.
+constinit const GlyphPages glyph_pages = [] {
     GlyphPages pages;
     for (std::size_t code = 0x01; code < 0x100; ++code) {
         if (code >= 0x20 && code < 0x7F) continue;

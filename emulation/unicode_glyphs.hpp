@@ -22,7 +22,7 @@ struct GlyphPages {
     std::array<std::array<std::uint8_t, page_size>, pages_held> glyphs{};
     std::size_t used = 0;
 
-    std::uint8_t code_of(char32_t code_point) const {
+    constexpr std::uint8_t code_of(char32_t code_point) const {
         if (code_point >= page_size * slot_of_page.size()) return 0;
         const std::uint8_t slot = slot_of_page[code_point / page_size];
         return slot == 0 ? 0 : glyphs[slot - 1][code_point % page_size];
