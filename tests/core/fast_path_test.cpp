@@ -187,6 +187,20 @@ std::string every_run_length() {
     return s;
 }
 const std::string run_lengths = every_run_length();
+
+// Sequences of every length one after the other, long enough that the ring's array ends inside
+// some of them however the line's deliveries fall.
+std::string sequences_across_the_end() {
+    std::string s;
+    for (int n = 0; n < 120; ++n) {
+        s += "\033[" + std::to_string(1 + n % 23) + ";" + std::to_string(1 + n * 7 % 80) + "H";
+        s += n % 2 == 0 ? "\033[1;7m" : "\033[m";
+        s += static_cast<char>('a' + n % 26);
+        if (n % 5 == 0) s += "\033(0q\033(B\0337\0338";
+    }
+    return s;
+}
+const std::string across_the_end = sequences_across_the_end();
 // A short run at the end of what came, with printable bytes of an earlier pass of the ring
 // after it.
 const std::string short_last_run = lines(5, 77) + "\033[1;1Hend";
@@ -218,6 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Runs,
                              {"every form of the erases",        plain,        erases         },
                              {"ESC and one final",               plain,        esc_finals     },
                              {"VT52 mode sequences",             vt52_mode,    vt52           },
+                             {"sequences across the ring's end", plain,        across_the_end },
                              {"a short run ends what came",      plain,        short_last_run },
 }),
                          nelmo::testing::CaseName{});
