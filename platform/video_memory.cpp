@@ -149,14 +149,25 @@ std::optional<TimePoint> VideoMemory::completed_at(int row) const {
     return page.completed[page.order[clamp(row, 0, screen_rows - 1)]];
 }
 
+// The rows' order rotated by `count` (1 <= count < the window's height): the indices that
+// leave one end are held aside while the others move over, three moves where std::rotate's
+// general walk cost about 180 instructions for the two rows of an insert or delete line.
 void VideoMemory::scroll_rows_up(Page& page, int top, int bottom, int count) {
-    std::rotate(page.order.begin() + top, page.order.begin() + top + count,
-                page.order.begin() + bottom + 1);
+    std::array<std::uint8_t, screen_rows> leaving; // the first `count` are written, then read
+    std::uint8_t* const first = page.order.data() + top;
+    const auto moved = std::size_t(bottom + 1 - top - count);
+    std::memcpy(leaving.data(), first, std::size_t(count));
+    std::memmove(first, first + count, moved);
+    std::memcpy(first + moved, leaving.data(), std::size_t(count));
 }
 
 void VideoMemory::scroll_rows_down(Page& page, int top, int bottom, int count) {
-    std::rotate(page.order.begin() + top, page.order.begin() + bottom + 1 - count,
-                page.order.begin() + bottom + 1);
+    std::array<std::uint8_t, screen_rows> leaving; // the first `count` are written, then read
+    std::uint8_t* const first = page.order.data() + top;
+    const auto moved = std::size_t(bottom + 1 - top - count);
+    std::memcpy(leaving.data(), first + moved, std::size_t(count));
+    std::memmove(first + count, first, moved);
+    std::memcpy(first, leaving.data(), std::size_t(count));
 }
 
 void VideoMemory::blank_window(const Window& window, std::uint8_t fill_attribute) {
