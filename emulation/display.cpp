@@ -419,13 +419,32 @@ std::size_t draw_plain_front(core::Terminal& t, platform::Cell* cells, std::size
     return true;
 }
 
+// The printable bytes at the front of the ring (at most `room` and in its first piece), drawn
+// into `cells` as the set `map` shows them and taken from the ring, for a ring with no XOFF
+// outstanding and no capture running. How many there were.
+std::size_t draw_translated_front(core::Terminal& t, const Byte* map, platform::Cell* cells,
+                                  std::size_t room) {
+    auto& ring = t.ring;
+    const Byte* const from = ring.ring_bytes.data() + ring.ring_read_index;
+    const std::size_t in_array = ring.ring_bytes.size() - ring.ring_read_index;
+    const std::size_t length =
+        printable_prefix(std::span(from, std::min({room, std::size_t{ring.ring_count}, in_array})));
+    draw_codes(std::span(from, length), map, t.emulator.current_attribute, cells);
+    ring.ring_count = static_cast<Byte>(ring.ring_count - length);
+    ring.ring_read_index = static_cast<std::uint16_t>((ring.ring_read_index + length) & 0xFF);
+    return length;
+}
+
 // A run in any set, with a capture running or an XOFF outstanding.
 [[gnu::noinline]] bool display_run(core::Terminal& t) {
     const auto [r, c] = t.video.get_cursor(page);
     if (!run_may_start(t)) return false;
     const Byte* const map = charset_map(active_set_code(t.emulator)).data();
-    const std::size_t length =
-        draw_front(t, map, t.video.row(page, r).data() + c, std::size_t(screen_columns - c));
+    platform::Cell* const cells = t.video.row(page, r).data() + c;
+    const auto room = std::size_t(screen_columns - c);
+    const std::size_t length = t.transfer.capture_active == 0 && t.ring.xoff_sent == 0
+                                   ? draw_translated_front(t, map, cells, room)
+                                   : draw_front(t, map, cells, room);
     const int column = c + static_cast<int>(length);
     if (column < screen_columns) {
         if (length == 0) return false;
