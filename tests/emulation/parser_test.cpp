@@ -213,16 +213,42 @@ TEST(ShowEscMode, TogglingTwiceRestoresWraparound) {
     }
 }
 
-TEST(Parser, OutstandingXoffIsReleasedWhileASequenceIsRead) {
+// Streams that reach the XOFF threshold while Scroll Lock holds the terminal; read on, they
+// bring the ring down to the XON threshold inside sequences.
+struct XoffCase {
+    const char* what;
+    std::string stream;
+    friend void PrintTo(const XoffCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class OutstandingXoff : public ::testing::TestWithParam<XoffCase> {};
+
+TEST_P(OutstandingXoff, IsReleasedWhileSequencesAreRead) {
     TestTerminal term;
     term.t.settings.wraparound = 1;
     // Hold the terminal with the ring at its XOFF threshold, then let it read on.
     term.platform.keys.shift_state_value = platform::scroll_lock_bit;
     term.platform.on_starved = [&] { term.platform.keys.shift_state_value = 0; };
-    term.receive("x" + std::string(229, 'y') + "\033[" + std::string(40, '1') + "C");
+    term.receive(GetParam().stream);
     EXPECT_EQ(term.sent(), "\023\021");
     EXPECT_EQ(term.t.ring.xoff_sent, 0);
 }
+
+std::string repeated(const std::string& s, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += s;
+    return out;
+}
+
+const XoffCase xoff_cases[] = {
+    {"one long sequence after the text",
+     "x" + std::string(229,                                    'y') + "\033[" + std::string(40, '1') + "C"},
+    {"short sequences one after the other", repeated("\033[m", 80) + repeated("\0337",          10)       },
+};
+
+INSTANTIATE_TEST_SUITE_P(Parser, OutstandingXoff, ::testing::ValuesIn(xoff_cases),
+                         nelmo::testing::CaseName{});
 
 } // namespace
 } // namespace nelmo::emulation
