@@ -107,8 +107,8 @@ void store_received(core::Terminal& t, Byte byte, bool marked) {
 
 // The most the ring takes from the line: a full ring leaves bytes in the line rather than
 // dropping or marking them, and a line that holds its sender back never meets the XOFF.
-int delivery_limit(core::Terminal& t) {
-    return t.line().holds_back_itself() ? xoff_threshold - 1 : ring_capacity - 1;
+int delivery_limit(const platform::SerialLine& line) {
+    return line.holds_back_itself() ? xoff_threshold - 1 : ring_capacity - 1;
 }
 
 } // namespace
@@ -160,7 +160,7 @@ void serial_interrupt(core::Terminal& t, const platform::SerialEvent& event) {
 void deliver_serial_interrupts(core::Terminal& t) {
     if (!t.port.installed) return;
     auto& line = t.line();
-    const int limit = delivery_limit(t);
+    const int limit = delivery_limit(line);
     std::array<Byte, ring_capacity> bytes; // filled before it is read
     std::size_t offered = ring_capacity;
     for (;;) {

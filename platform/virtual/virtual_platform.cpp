@@ -142,7 +142,7 @@ std::optional<SerialEvent> VirtualLine::next_event(bool may_receive) {
     return SerialEvent{SerialEvent::Cause::received_data, byte, 0};
 }
 
-void VirtualLine::run_due_calls() {
+void VirtualLine::run_calls_until_now() {
     while (!calls_.empty() && calls_.begin()->first <= clock_.now()) {
         auto action = std::move(calls_.begin()->second);
         calls_.erase(calls_.begin());

@@ -131,7 +131,11 @@ class VirtualLine final : public SerialLine {
     std::size_t run_next_ = 0;
     void schedule_event(TimePoint at, const SerialEvent& event);
     std::multimap<TimePoint, std::function<void()>> calls_;
-    void run_due_calls();
+    // Inline: every delivery asks, and most lines have no call waiting.
+    void run_due_calls() {
+        if (!calls_.empty()) run_calls_until_now();
+    }
+    void run_calls_until_now();
     bool transmitter_interrupt_pending_ = false;
 };
 
