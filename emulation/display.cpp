@@ -120,21 +120,25 @@ bool scroll_lock_on(core::Terminal& t) {
     return (t.platform.keyboard().shift_state() & platform::scroll_lock_bit) != 0;
 }
 
-// The length of the run of printable codes (0x20-0x7E) at the front of `bytes`: sixteen at a
-// time where SSE2 is there, the codes shifted so that the printable ones are the signed bytes
-// below -33; the last sixteen of at least sixteen overlap those before.
+#if defined(__SSE2__)
+// A bit for each of the sixteen codes in `v` that is not printable (0x20-0x7E): the codes
+// shifted so that the printable ones are the signed bytes below -33.
+unsigned stops_in(__m128i v) {
+    const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(0x60));
+    const auto printable =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(shifted, _mm_set1_epi8(-33))));
+    return ~printable & 0xFFFFu;
+}
+#endif
+
+// The length of the run of printable codes at the front of `bytes`: sixteen at a time where
+// SSE2 is there, the last sixteen of at least sixteen overlapping those before.
 std::size_t printable_prefix(std::span<const Byte> bytes) {
     const std::size_t n = bytes.size();
     std::size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i shift = _mm_set1_epi8(0x60);
-    const __m128i limit = _mm_set1_epi8(-33);
-    // A bit for each of the sixteen codes from `at` that is not printable.
     const auto stops = [&](std::size_t at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
-        const auto printable =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(v, shift), limit)));
-        return ~printable & 0xFFFFu;
+        return stops_in(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at)));
     };
     for (; i + 16 <= n; i += 16) {
         if (const unsigned found = stops(i); found != 0) {
@@ -300,15 +304,6 @@ std::size_t draw_front(core::Terminal& t, const Byte* map, platform::Cell* cells
 }
 
 #if defined(__SSE2__)
-// A bit for each of the sixteen codes in `v` that is not printable: the codes shifted so that
-// the printable ones are the signed bytes below -33.
-unsigned stops_in(__m128i v) {
-    const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(0x60));
-    const auto printable =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(shifted, _mm_set1_epi8(-33))));
-    return ~printable & 0xFFFFu;
-}
-
 // The sixteen codes of `v` with one attribute written to the sixteen cells at `out`.
 void write_sixteen(unsigned char* out, __m128i v, __m128i attributes) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, attributes));
@@ -380,7 +375,7 @@ std::size_t draw_rest_of_run(const Byte* from, std::size_t most, __m128i attribu
 // them is merged into the row's cells under a mask; a longer one goes on sixteen at a time.
 // How many there were.
 std::size_t draw_plain_front(core::Terminal& t, platform::Cell* cells, std::size_t room) {
-    auto& ring = t.ring;
+    const auto& ring = t.ring;
     const Byte* const from = ring.ring_bytes.data() + ring.ring_read_index;
     const std::size_t in_array = ring.ring_bytes.size() - ring.ring_read_index;
     const std::size_t most = std::min({room, std::size_t{ring.ring_count}, in_array});
@@ -401,8 +396,7 @@ std::size_t draw_plain_front(core::Terminal& t, platform::Cell* cells, std::size
         length = printable_prefix(std::span(from, most));
         write_untranslated(std::span(from, length), t.emulator.current_attribute, cells);
     }
-    ring.ring_count = static_cast<Byte>(ring.ring_count - length);
-    ring.ring_read_index = static_cast<std::uint16_t>((ring.ring_read_index + length) & 0xFF);
+    serial::ring_skip_front(t, length);
     return length;
 }
 #else
@@ -419,19 +413,27 @@ std::size_t draw_plain_front(core::Terminal& t, platform::Cell* cells, std::size
     return true;
 }
 
+// After a run of `length` drawn from column `c` of row `r`: the cursor after it, or at the last
+// column with the right-margin rule taken. Whether there was a run.
+bool end_run(core::Terminal& t, int r, int c, std::size_t length) {
+    const int column = c + static_cast<int>(length);
+    if (column < screen_columns) {
+        if (length == 0) return false;
+        t.video.set_cursor_column(page, column);
+        return true;
+    }
+    return past_last_column(t, r);
+}
+
 // The printable bytes at the front of the ring (at most `room` and in its first piece), drawn
 // into `cells` as the set `map` shows them and taken from the ring, for a ring with no XOFF
 // outstanding and no capture running. How many there were.
 std::size_t draw_translated_front(core::Terminal& t, const Byte* map, platform::Cell* cells,
                                   std::size_t room) {
-    auto& ring = t.ring;
-    const Byte* const from = ring.ring_bytes.data() + ring.ring_read_index;
-    const std::size_t in_array = ring.ring_bytes.size() - ring.ring_read_index;
-    const std::size_t length =
-        printable_prefix(std::span(from, std::min({room, std::size_t{ring.ring_count}, in_array})));
-    draw_codes(std::span(from, length), map, t.emulator.current_attribute, cells);
-    ring.ring_count = static_cast<Byte>(ring.ring_count - length);
-    ring.ring_read_index = static_cast<std::uint16_t>((ring.ring_read_index + length) & 0xFF);
+    const auto front = serial::ring_front(t, room);
+    const std::size_t length = printable_prefix(front);
+    draw_codes(front.first(length), map, t.emulator.current_attribute, cells);
+    serial::ring_skip_front(t, length);
     return length;
 }
 
@@ -445,13 +447,7 @@ std::size_t draw_translated_front(core::Terminal& t, const Byte* map, platform::
     const std::size_t length = t.transfer.capture_active == 0 && t.ring.xoff_sent == 0
                                    ? draw_translated_front(t, map, cells, room)
                                    : draw_front(t, map, cells, room);
-    const int column = c + static_cast<int>(length);
-    if (column < screen_columns) {
-        if (length == 0) return false;
-        t.video.set_cursor_column(page, column);
-        return true;
-    }
-    return past_last_column(t, r);
+    return end_run(t, r, c, length);
 }
 
 // ESC ( final into G0, ESC ) final into G1; any other intermediate designates nothing.
@@ -511,13 +507,7 @@ bool display_printable_run(core::Terminal& t) {
     const auto [r, c] = t.video.get_cursor(page);
     const std::size_t length =
         draw_plain_front(t, t.video.row(page, r).data() + c, std::size_t(screen_columns - c));
-    const int column = c + static_cast<int>(length);
-    if (column < screen_columns) {
-        if (length == 0) return false;
-        t.video.set_cursor_column(page, column);
-        return true;
-    }
-    return past_last_column(t, r);
+    return end_run(t, r, c, length);
 }
 
 bool display_cursor_move(core::Terminal& t, std::uint8_t code) {
