@@ -5,7 +5,9 @@
 set -uo pipefail
 nelmo=$1
 limit=unlimited
-ldd "$nelmo" | grep -q libasan || limit=200000
+# grep reads all of ldd's output: with -q it could stop early and, under pipefail, ldd's SIGPIPE
+# would read as "no sanitizer".
+ldd "$nelmo" | grep libasan >/dev/null || limit=200000
 (
   ulimit -v "$limit"
   exec "$nelmo" --replay /dev/zero > /dev/null
